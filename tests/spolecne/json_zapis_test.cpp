@@ -1,0 +1,78 @@
+#include "spolecne/json_zapis.hpp"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace zv {
+namespace {
+
+TEST(JsonWriter, KeepsMemberOrderAndWritesNulls)
+{
+    JsonWriter w;
+    w.begin_object()
+        .member("zeta", 1)
+        .member("alfa", std::optional<int>{})
+        .key("seznam").begin_array().value(true).null().begin_object().end_object().end_array()
+        .member("text", "a\"b")
+        .end_object();
+    EXPECT_EQ(w.text(), R"({"zeta":1,"alfa":null,"seznam":[true,null,{}],"text":"a\"b"})");
+}
+
+TEST(JsonWriter, IntegersAtTheirLimits)
+{
+    JsonWriter w;
+    w.begin_array()
+        .value(std::numeric_limits<std::uint64_t>::max())
+        .value(std::numeric_limits<std::int64_t>::min())
+        .end_array();
+    EXPECT_EQ(w.text(), "[18446744073709551615,-9223372036854775808]");
+}
+
+TEST(JsonWriter, FloatForms)
+{
+    struct Case { double v; const char* text; };
+    const Case cases[] = {
+        {0.1, "0.1"},
+        {1e21, "1e21"},
+        {5e-324, "5e-324"},
+        {2000.0, "2000.0"},
+        {0.0, "0.0"},
+        {-1.5, "-1.5"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e16"},
+        {0.0001, "0.0001"},
+        {0.00001, "0.00001"},
+        {0.000001, "1e-6"},
+        {1.5e-7, "1.5e-7"},
+        {123456.789, "123456.789"},
+        {1.7976931348623157e308, "1.7976931348623157e308"},
+        {std::nan(""), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
+        {-std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_json_double(c.v), c.text) << c.text;
+}
+
+TEST(JsonWriter, FloatTextReadsBackTheSameValue)
+{
+    for (double v : {0.3, 1.0 / 3.0, 2.5e-8, 6.02214076e23, 9007199254740993.0, 4.9e-300}) {
+        auto text = format_json_double(v);
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(back, v) << text;
+    }
+}
+
+TEST(JsonWriter, StringEscapes)
+{
+    EXPECT_EQ(quote_json_string(std::string("\n\t\r\b\f\\/\x01\x1f")), R"("\n\t\r\b\f\\/\u0001\u001f")");
+    // Non-ASCII text passes through as UTF-8.
+    EXPECT_EQ(quote_json_string("čtení"), "\"čtení\"");
+}
+
+} // namespace
+} // namespace zv
