@@ -1,0 +1,152 @@
+#include "boj/zpracovani/recordings_folder.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace zv {
+
+namespace {
+
+constexpr std::string_view name_prefix = "boj-";
+constexpr std::string_view name_suffix = ".pcap";
+
+bool is_valid_utf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= s.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr std::uint32_t min_for_length[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < min_for_length[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Deletes a file, never a folder: the listing does not look at the kind, so a
+// folder named like a recording must fail here rather than vanish when empty.
+bool delete_recording(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || std::filesystem::is_directory(status))
+        return false;
+    return std::filesystem::remove(path, ec) && !ec;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> parse_recording_name(std::string_view name)
+{
+    if (name.size() <= name_prefix.size() + name_suffix.size() || !name.starts_with(name_prefix)
+        || !name.ends_with(name_suffix))
+        return std::nullopt;
+    auto number = name.substr(name_prefix.size(), name.size() - name_prefix.size() - name_suffix.size());
+    if (number.starts_with('+'))
+        number.remove_prefix(1);
+    if (number.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<RecordingEntry> next_recording_entry(std::filesystem::directory_iterator& it)
+{
+    std::error_code ec;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            return std::nullopt;
+        const auto& entry = *it;
+        auto name = entry.path().filename().string();
+        if (!is_valid_utf8(name))
+            continue;
+        auto time = parse_recording_name(name);
+        if (!time)
+            continue;
+        std::error_code size_ec;
+        auto size = entry.file_size(size_ec);
+        RecordingEntry found{*time, size_ec ? 0 : size, entry.path()};
+        it.increment(ec);
+        if (ec)
+            it = std::filesystem::directory_iterator();
+        return found;
+    }
+    return std::nullopt;
+}
+
+std::vector<RecordingEntry> list_recordings(const std::filesystem::path& folder)
+{
+    std::vector<RecordingEntry> list;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec)
+        return list;
+    while (auto entry = next_recording_entry(it))
+        list.push_back(std::move(*entry));
+    std::stable_sort(list.begin(), list.end(), [](const RecordingEntry& a, const RecordingEntry& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        if (a.size != b.size)
+            return a.size < b.size;
+        return a.path < b.path;
+    });
+    return list;
+}
+
+void prune_recordings(const std::filesystem::path& folder, std::uint64_t now_ms, std::uint64_t reserve)
+{
+    auto list = list_recordings(folder);
+    std::erase_if(list, [&](const RecordingEntry& e) {
+        std::uint64_t age = now_ms > e.time ? now_ms - e.time : 0;
+        if (age <= recordings_max_age_ms)
+            return false;
+        delete_recording(e.path);
+        return true;
+    });
+
+    std::uint64_t total = 0;
+    for (const auto& e : list)
+        total += e.size;
+    for (const auto& e : list) {
+        // Compared without overflow: reserve + total <= limit.
+        if (reserve <= recordings_max_total_bytes && total <= recordings_max_total_bytes - reserve)
+            break;
+        if (delete_recording(e.path))
+            total -= std::min(total, e.size);
+    }
+}
+
+} // namespace zv
