@@ -1,0 +1,39 @@
+#pragma once
+// The fight history file: one JSON array of records, newest first, rewritten
+// whole on every change. No copy lives in memory.
+
+#include "boj/historie/zaznam.hpp"
+#include "spolecne/vysledek.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+inline constexpr double history_min_duration_s = 5.0;
+inline constexpr std::size_t history_cap_per_kind = 200;
+
+// Serialises save, delete and clear across the process (one lock, not one per path).
+std::mutex& history_file_lock();
+
+// Never fails: a missing, unreadable or invalid file is an empty history.
+std::vector<Zaznam> load_history(const std::filesystem::path& path);
+
+// Retention, newest first, unique times (later twins move up by 1 ms).
+void prune_history(std::vector<Zaznam>& list);
+
+std::string serialize_history(const std::vector<Zaznam>& list);
+
+// Adds a finished record; failures leave the file as it was and are not reported.
+void save_history_record(const std::filesystem::path& path, const Zaznam& record);
+
+// Removes every record of that time; the list after it, or the write error.
+Result<std::vector<Zaznam>> delete_history_record(const std::filesystem::path& path, std::uint64_t cas_ms);
+
+// Writes "[]" when the file exists; does nothing when it does not.
+Result<void> clear_history(const std::filesystem::path& path);
+
+} // namespace zv

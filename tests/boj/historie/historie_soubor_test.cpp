@@ -1,0 +1,178 @@
+#include "boj/historie/historie_soubor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+Zaznam record(std::uint64_t cas_ms, double trvani_s = 10, bool zabit = false, std::string druh = "boss")
+{
+    Zaznam z;
+    z.cas_ms = cas_ms;
+    z.boss = druh == "pvp" ? "PvP" : "Boss";
+    z.trvani_s = trvani_s;
+    z.zabit = zabit;
+    z.druh = std::move(druh);
+    return z;
+}
+
+std::vector<std::uint64_t> times(const std::vector<Zaznam>& list)
+{
+    std::vector<std::uint64_t> out;
+    for (const auto& z : list)
+        out.push_back(z.cas_ms);
+    return out;
+}
+
+class HistoryFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("zv-historie-" + std::to_string(std::random_device{}()));
+        m_path = m_dir / "data" / "historie-boje.json";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void put(const std::string& text)
+    {
+        fs::create_directories(m_path.parent_path());
+        std::ofstream(m_path, std::ios::binary) << text;
+    }
+    std::string content()
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path m_dir;
+    fs::path m_path;
+};
+
+TEST(HistoryPrune, OrderRetentionAndTwins)
+{
+    std::vector<Zaznam> list{record(1000), record(3, 3.0), record(1000), record(1001), record(4, 3.0, true), record(9, 5.0)};
+    prune_history(list);
+    EXPECT_EQ(times(list), (std::vector<std::uint64_t>{1002, 1001, 1000, 9, 4}));
+}
+
+TEST_F(HistoryFile, SaveIntoAMissingFolderCreatesIt)
+{
+    save_history_record(m_path, record(5));
+    EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{5}));
+    EXPECT_TRUE(content().starts_with(R"([{"cas_ms":5,"boss":"Boss")"));
+}
+
+TEST_F(HistoryFile, NewRecordKeepsItsTimeAndTheStoredTwinMovesUp)
+{
+    save_history_record(m_path, record(5));
+    auto newer = record(5);
+    newer.boss = "Nový";
+    save_history_record(m_path, newer);
+    auto list = load_history(m_path);
+    ASSERT_EQ(times(list), (std::vector<std::uint64_t>{6, 5}));
+    EXPECT_EQ(list[1].boss, "Nový");
+}
+
+TEST_F(HistoryFile, ShortUnkilledRecordIsNeverStored)
+{
+    save_history_record(m_path, record(5, 4.0, false, "pvp"));
+    EXPECT_EQ(content(), "[]");
+}
+
+TEST_F(HistoryFile, CapacityPerKind)
+{
+    std::vector<Zaznam> list;
+    for (std::uint64_t i = 0; i < 200; ++i) {
+        list.push_back(record(1000 + i, 10, false, "pvp"));
+        list.push_back(record(5000 + i));
+    }
+    put(serialize_history(list));
+
+    save_history_record(m_path, record(10, 10, false, "pvp")); // older than every stored PvP record
+    EXPECT_EQ(load_history(m_path).size(), 400u);
+    EXPECT_EQ(times(load_history(m_path)).back(), 1000u);
+
+    save_history_record(m_path, record(9000, 10, false, "pvp"));
+    auto after = load_history(m_path);
+    EXPECT_EQ(after.size(), 400u);
+    EXPECT_EQ(after.front().cas_ms, 9000u);
+    EXPECT_EQ(times(after).back(), 1001u) << "the oldest PvP record goes, the others stay";
+}
+
+TEST_F(HistoryFile, LoadRejectsTheWholeFileOnAnyFault)
+{
+    struct Case { const char* text; std::size_t count; };
+    const Case cases[] = {
+        {"[] \n\t", 0},
+        {"", 0},
+        {"{}", 0},
+        {R"([{"cas_ms":1,"boss":"B","sablona":0,"trvani_s":9,"zabit":false,"celkem":1,"max_hp":0,"hraci":[]}])", 1},
+        {R"([{"cas_ms":1,"boss":"B","sablona":0,"trvani_s":9,"zabit":false,"celkem":1,"max_hp":0,"hraci":[]}]x)", 0},
+        {R"([{"cas_ms":1,"boss":"B","sablona":0,"trvani_s":9,"zabit":false,"celkem":1,"max_hp":0,"hraci":[]},)"
+         R"({"cas_ms":2,"boss":"B","sablona":0,"trvani_s":9,"zabit":false,"max_hp":0,"hraci":[]}])", 0},
+    };
+    for (const auto& c : cases) {
+        put(c.text);
+        EXPECT_EQ(load_history(m_path).size(), c.count) << c.text;
+    }
+}
+
+TEST_F(HistoryFile, ListingDoesNotRewriteTheFile)
+{
+    std::vector<Zaznam> list{record(3), record(7), record(7)};
+    auto text = serialize_history(list);
+    put(text);
+    EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{8, 7, 3}));
+    EXPECT_EQ(content(), text);
+}
+
+TEST_F(HistoryFile, DeleteByTime)
+{
+    put(serialize_history({record(9), record(7), record(3)}));
+    auto before = content();
+    auto none = delete_history_record(m_path, 4);
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(times(none.value()), (std::vector<std::uint64_t>{9, 7, 3}));
+    EXPECT_EQ(content(), before);
+
+    auto one = delete_history_record(m_path, 7);
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(times(one.value()), (std::vector<std::uint64_t>{9, 3}));
+    EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{9, 3}));
+}
+
+TEST_F(HistoryFile, DeleteReportsAFailedWrite)
+{
+    put(serialize_history({record(9)}));
+    fs::create_directory(m_path.string() + ".tmp"); // the temporary file cannot be created
+    auto r = delete_history_record(m_path, 9);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{9}));
+}
+
+TEST_F(HistoryFile, ClearWritesOnlyAnExistingFile)
+{
+    ASSERT_TRUE(clear_history(m_path).ok());
+    EXPECT_FALSE(fs::exists(m_path));
+    put(serialize_history({record(9)}));
+    ASSERT_TRUE(clear_history(m_path).ok());
+    EXPECT_EQ(content(), "[]");
+}
+
+TEST_F(HistoryFile, SaveKeepsAnUnreadableFileAside)
+{
+    put("[{broken");
+    save_history_record(m_path, record(5));
+    EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{5}));
+    std::ifstream aside(m_path.string() + ".vadny", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "[{broken");
+}
+
+} // namespace
+} // namespace zv
