@@ -6,6 +6,7 @@
 #include "spolecne/json_strom.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -66,17 +67,17 @@ void sort_newest_first(std::vector<Zaznam>& list)
 
 // A file that exists but does not read would be replaced by the new list and
 // its fights lost; it is moved aside first so the user can still recover it.
-void set_aside_unreadable(const std::filesystem::path& path)
+Result<void> set_aside_unreadable(const std::filesystem::path& path)
 {
-    for (int i = 0; i < 1000; ++i) {
-        auto aside = path;
-        aside += i == 0 ? std::string(".vadny") : ".vadny-" + std::to_string(i);
-        std::error_code ec;
-        if (std::filesystem::exists(aside, ec) || ec)
-            continue;
-        std::filesystem::rename(path, aside, ec);
-        return;
-    }
+    auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    auto aside = path;
+    aside += ".poskozeny-" + std::to_string(now_ms);
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec)
+        return Error::from_os(ec.value(), ec.message());
+    return {};
 }
 
 } // namespace
@@ -118,7 +119,7 @@ std::string serialize_history(const std::vector<Zaznam>& list)
     return w.take();
 }
 
-void save_history_record(const std::filesystem::path& path, const Zaznam& record)
+Result<void> save_history_record(const std::filesystem::path& path, const Zaznam& record)
 {
     std::lock_guard guard(history_file_lock());
     auto loaded = load_checked(path);
@@ -135,8 +136,9 @@ void save_history_record(const std::filesystem::path& path, const Zaznam& record
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (loaded.state == FileState::Unreadable)
-        set_aside_unreadable(path);
-    (void)write_file_atomically(path, serialize_history(list));
+        if (auto aside = set_aside_unreadable(path); !aside)
+            return aside;
+    return write_file_atomically(path, serialize_history(list));
 }
 
 Result<std::vector<Zaznam>> delete_history_record(const std::filesystem::path& path, std::uint64_t cas_ms)
@@ -155,8 +157,10 @@ Result<void> clear_history(const std::filesystem::path& path)
 {
     std::lock_guard guard(history_file_lock());
     std::error_code ec;
+    // Only a file that is not there counts as missing; any other failure to
+    // look at it goes on to the write, which then reports it.
     auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
+    if (status.type() == std::filesystem::file_type::not_found)
         return {};
     return write_file_atomically(path, "[]");
 }

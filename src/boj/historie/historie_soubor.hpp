@@ -27,8 +27,10 @@ void prune_history(std::vector<Zaznam>& list);
 
 std::string serialize_history(const std::vector<Zaznam>& list);
 
-// Adds a finished record; failures leave the file as it was and are not reported.
-void save_history_record(const std::filesystem::path& path, const Zaznam& record);
+// Adds a finished record. On failure the file is as it was; the caller keeps
+// the record to try again rather than announce a fight that was not stored.
+// A file that exists but does not read is moved aside first, never overwritten.
+Result<void> save_history_record(const std::filesystem::path& path, const Zaznam& record);
 
 // Removes every record of that time; the list after it, or the write error.
 Result<std::vector<Zaznam>> delete_history_record(const std::filesystem::path& path, std::uint64_t cas_ms);

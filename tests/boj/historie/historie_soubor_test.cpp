@@ -63,17 +63,17 @@ TEST(HistoryPrune, OrderRetentionAndTwins)
 
 TEST_F(HistoryFile, SaveIntoAMissingFolderCreatesIt)
 {
-    save_history_record(m_path, record(5));
+    ASSERT_TRUE(save_history_record(m_path, record(5)).ok());
     EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{5}));
     EXPECT_TRUE(content().starts_with(R"([{"cas_ms":5,"boss":"Boss")"));
 }
 
 TEST_F(HistoryFile, NewRecordKeepsItsTimeAndTheStoredTwinMovesUp)
 {
-    save_history_record(m_path, record(5));
+    ASSERT_TRUE(save_history_record(m_path, record(5)).ok());
     auto newer = record(5);
     newer.boss = "Nový";
-    save_history_record(m_path, newer);
+    ASSERT_TRUE(save_history_record(m_path, newer).ok());
     auto list = load_history(m_path);
     ASSERT_EQ(times(list), (std::vector<std::uint64_t>{6, 5}));
     EXPECT_EQ(list[1].boss, "Nový");
@@ -81,7 +81,7 @@ TEST_F(HistoryFile, NewRecordKeepsItsTimeAndTheStoredTwinMovesUp)
 
 TEST_F(HistoryFile, ShortUnkilledRecordIsNeverStored)
 {
-    save_history_record(m_path, record(5, 4.0, false, "pvp"));
+    ASSERT_TRUE(save_history_record(m_path, record(5, 4.0, false, "pvp")).ok());
     EXPECT_EQ(content(), "[]");
 }
 
@@ -94,11 +94,11 @@ TEST_F(HistoryFile, CapacityPerKind)
     }
     put(serialize_history(list));
 
-    save_history_record(m_path, record(10, 10, false, "pvp")); // older than every stored PvP record
+    ASSERT_TRUE(save_history_record(m_path, record(10, 10, false, "pvp")).ok()); // older than every stored PvP record
     EXPECT_EQ(load_history(m_path).size(), 400u);
     EXPECT_EQ(times(load_history(m_path)).back(), 1000u);
 
-    save_history_record(m_path, record(9000, 10, false, "pvp"));
+    ASSERT_TRUE(save_history_record(m_path, record(9000, 10, false, "pvp")).ok());
     auto after = load_history(m_path);
     EXPECT_EQ(after.size(), 400u);
     EXPECT_EQ(after.front().cas_ms, 9000u);
@@ -168,10 +168,23 @@ TEST_F(HistoryFile, ClearWritesOnlyAnExistingFile)
 TEST_F(HistoryFile, SaveKeepsAnUnreadableFileAside)
 {
     put("[{broken");
-    save_history_record(m_path, record(5));
+    ASSERT_TRUE(save_history_record(m_path, record(5)).ok());
     EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{5}));
-    std::ifstream aside(m_path.string() + ".vadny", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "[{broken");
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(m_path.parent_path()))
+        if (e.path().filename().string().starts_with("historie-boje.json.poskozeny-"))
+            aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[{broken");
+}
+
+TEST_F(HistoryFile, FailedSaveIsReported)
+{
+    put(serialize_history({record(9)}));
+    fs::create_directory(m_path.string() + ".tmp");
+    EXPECT_FALSE(save_history_record(m_path, record(12)).ok());
+    EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{9}));
 }
 
 } // namespace
