@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace zv {
 
@@ -76,21 +75,23 @@ JsonWriter& JsonWriter::value(bool v)
 JsonWriter& JsonWriter::value(std::int64_t v)
 {
     before_value();
-    m_out += std::to_string(v);
+    char text[24];
+    m_out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(std::uint64_t v)
 {
     before_value();
-    m_out += std::to_string(v);
+    char text[24];
+    m_out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(double v)
 {
     before_value();
-    m_out += format_json_double(v);
+    append_json_double(m_out, v);
     return *this;
 }
 
@@ -108,65 +109,82 @@ JsonWriter& JsonWriter::raw(std::string_view json)
     return *this;
 }
 
-std::string format_json_double(double v)
+void append_json_double(std::string& out, double v)
 {
-    if (!std::isfinite(v))
-        return "null";
-    if (v == 0)
-        return std::signbit(v) ? "-0.0" : "0.0";
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    if (v == 0) {
+        out += std::signbit(v) ? "-0.0" : "0.0";
+        return;
+    }
 
     // Shortest round-trip digits in scientific form, e.g. "-1.2345e+03".
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    (void)ec;
-    std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-
-    std::string out;
-    if (sci.front() == '-') {
+    char sci[64];
+    auto end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    if (*p == '-') {
         out.push_back('-');
-        sci.remove_prefix(1);
+        ++p;
     }
-    auto e_pos = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e_pos))
-        if (c != '.')
-            digits.push_back(c);
-    int exp10 = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+    char digits[32];
+    int length = 0;
+    const char* e = p;
+    for (; e < end && *e != 'e'; ++e)
+        if (*e != '.')
+            digits[length++] = *e;
+    int exp10 = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exp10);
 
     // Same layout rules as the common shortest-float writers: plain decimal
     // for decimal exponents -5..15, scientific without '+' otherwise.
-    int length = static_cast<int>(digits.size());
-    int point = exp10 + 1; // position of the decimal point after the first `point` digits
+    int point = exp10 + 1; // the decimal point stands after this many digits
     if (point > 0 && point <= 16) {
         if (length <= point) {
-            out += digits;
+            out.append(digits, static_cast<std::size_t>(length));
             out.append(static_cast<std::size_t>(point - length), '0');
             out += ".0";
         } else {
-            out.append(digits, 0, static_cast<std::size_t>(point));
-            out.push_back('.');
             out.append(digits, static_cast<std::size_t>(point));
+            out.push_back('.');
+            out.append(digits + point, static_cast<std::size_t>(length - point));
         }
     } else if (point <= 0 && point > -5) {
         out += "0.";
         out.append(static_cast<std::size_t>(-point), '0');
-        out += digits;
+        out.append(digits, static_cast<std::size_t>(length));
     } else {
         out.push_back(digits[0]);
         if (length > 1) {
             out.push_back('.');
-            out.append(digits, 1);
+            out.append(digits + 1, static_cast<std::size_t>(length - 1));
         }
         out.push_back('e');
-        out += std::to_string(point - 1);
+        char exp_text[8];
+        auto exp_end = std::to_chars(exp_text, exp_text + sizeof exp_text, point - 1).ptr;
+        out.append(exp_text, exp_end);
     }
+}
+
+std::string format_json_double(double v)
+{
+    std::string out;
+    append_json_double(out, v);
     return out;
 }
 
 void append_json_string(std::string& out, std::string_view s)
 {
     out.push_back('"');
-    for (unsigned char c : s) {
+    std::size_t plain_from = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        // Runs of ordinary characters are copied at once; this is the writer's hot loop.
+        out.append(s, plain_from, i - plain_from);
+        plain_from = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -175,16 +193,14 @@ void append_json_string(std::string& out, std::string_view s)
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char esc[8];
-                std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                out += esc;
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
+        default: {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        }
         }
     }
+    out.append(s, plain_from, s.size() - plain_from);
     out.push_back('"');
 }
 

@@ -74,6 +74,7 @@ private:
 // The shortest decimal text that reads back as `v`, in the form a standard
 // writer uses: "0.1", "2000.0", "1e21", "5e-324", "-0.0"; "null" when not finite.
 std::string format_json_double(double v);
+void append_json_double(std::string& out, double v);
 
 // `s` as a quoted JSON string with the standard escapes.
 std::string quote_json_string(std::string_view s);
