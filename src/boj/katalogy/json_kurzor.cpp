@@ -104,7 +104,7 @@ Result<void> expect_json(JsonCursor& cursor, JsonKind kind)
     if (!t)
         return unexpected_end();
     if (t->kind != kind)
-        return type_error(kind == JsonKind::BeginObject ? "an object" : kind == JsonKind::BeginArray ? "an array" : "another token");
+        return Error::from_literal(ErrorKind::Parse, "unexpected JSON token");
     return {};
 }
 

@@ -48,7 +48,7 @@ public:
     static Result<JsonCursor> open(std::string_view text);
 
     const JsonToken* peek() const { return m_pos < m_tokens.size() ? &m_tokens[m_pos] : nullptr; }
-    // The next token, moved out; null at the end.
+    // The next token, null at the end; the caller may move its text out.
     JsonToken* take() { return m_pos < m_tokens.size() ? &m_tokens[m_pos++] : nullptr; }
     bool at_end() const { return m_pos >= m_tokens.size(); }
 

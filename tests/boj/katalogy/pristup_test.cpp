@@ -94,7 +94,7 @@ TEST(EmbeddedCatalogs, UnlistedIdsFindNothing)
 {
     EXPECT_EQ(load_skill_name_table().count(0), 0u);
     EXPECT_EQ(load_pet_catalog().count(4'294'967'295u), 0u);
-    EXPECT_EQ(load_npc_name_table().count(2'100'004), 0u);
+    EXPECT_EQ(load_npc_name_table().count(1), 0u);
 }
 
 TEST(EmbeddedCatalogs, ConcurrentFirstCallsGetTheSameTable)
