@@ -66,14 +66,14 @@ std::optional<std::filesystem::path> library_folder(const platforma::SteamFolder
     return platforma::path_from_utf8(text);
 }
 
-bool is_existing_file(const std::filesystem::path& path)
+} // namespace
+
+bool names_existing_file(const std::filesystem::path& path)
 {
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(path, ec);
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
-
-} // namespace
 
 std::vector<std::string> parse_library_folders_vdf(std::string_view text)
 {
@@ -149,7 +149,7 @@ std::vector<std::filesystem::path> find_client_txt_files(const platforma::GameSe
     std::vector<std::filesystem::path> found;
     std::set<std::string> seen;
     for (const std::filesystem::path& candidate : client_txt_candidates(roots)) {
-        if (!is_existing_file(candidate))
+        if (!names_existing_file(candidate))
             continue;
         if (seen.insert(platforma::path_identity(candidate)).second)
             found.push_back(candidate);

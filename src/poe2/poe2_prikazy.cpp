@@ -8,7 +8,6 @@
 #include "spolecne/json_zapis.hpp"
 
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 namespace zv {
@@ -23,13 +22,6 @@ CommandAnswer answer_json(std::string json)
 CommandAnswer reject(std::string text)
 {
     return CommandAnswer{false, std::move(text)};
-}
-
-bool is_existing_file(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    std::filesystem::file_status status = std::filesystem::status(path, ec);
-    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 std::int64_t now_seconds()
@@ -80,7 +72,7 @@ CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, EventEmitter
 {
     std::filesystem::path path = platforma::path_from_utf8(cesta);
     // A folder would be followed without ever giving a line, so it is refused like a missing file.
-    if (!is_existing_file(path))
+    if (!names_existing_file(path))
         return reject(poe2_error_with_detail_text(code_client_txt_nenalezen, {}));
 
     stop_poe2_follower(watch);

@@ -64,6 +64,13 @@ protected:
         test::write_file(m_log, death("Old"));
     }
 
+    // The threads read TZ, which the fixture puts back afterwards; let none outlive the test.
+    void TearDown() override
+    {
+        poe2_zastav(m_watch);
+        EXPECT_TRUE(eventually([] { return follower_threads() == 0; }));
+    }
+
     std::optional<Poe2Follow> entry() { return m_watch.follow.copy().value_or(std::nullopt); }
 
     test::ScopedEnv m_tz{"TZ", "UTC"};
@@ -118,7 +125,6 @@ TEST_F(Poe2Commands, AMissingPathOrAFolderIsRefusedAndTheFollowerKeepsRunning)
     }
     test::append_file(m_log, death("StillHeard"));
     EXPECT_TRUE(eventually([&] { return m_emitter.events().size() == 1; }));
-    poe2_zastav(m_watch);
 }
 
 TEST_F(Poe2Commands, FollowingTheSameFileTwiceLeavesOneFollower)
@@ -134,7 +140,6 @@ TEST_F(Poe2Commands, FollowingTheSameFileTwiceLeavesOneFollower)
     ASSERT_TRUE(eventually([&] { return m_emitter.events().size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(m_emitter.events().size(), 1u);
-    poe2_zastav(m_watch);
 }
 
 TEST_F(Poe2Commands, AnUnreadableFollowedFileIsTheSystemsErrorText)
@@ -142,7 +147,6 @@ TEST_F(Poe2Commands, AnUnreadableFollowedFileIsTheSystemsErrorText)
     expect_answer(poe2_sleduj(m_watch, m_log.string(), m_emitter, m_options), true, "null");
     std::filesystem::remove(m_log);
     expect_answer(poe2_stav(m_watch), false, "kod:interni|No such file or directory (os error 2)");
-    poe2_zastav(m_watch);
 }
 
 TEST_F(Poe2Commands, APoisonedStateRefusesAndLeavesNoThreadRunning)
