@@ -135,10 +135,11 @@ TEST_F(FollowerRounds, ALargeBacklogPassesInSmallChunksInOrder)
 TEST_F(FollowerRounds, AnOverlongLineIsDroppedAndTheNextOneStillCounts)
 {
     FollowOptions options;
-    options.chunk_bytes = 16;
+    options.chunk_bytes = 1;
     options.max_pending_bytes = 100;
-    // The long line ends in a name that would be a valid death if it survived.
-    std::string long_line = std::string(500, 'x') + " " + death("Hidden");
+    // Byte by byte the pending bytes are dropped at every 101st byte, so after
+    // 505 bytes of padding a whole death line is left over; it must not count.
+    std::string long_line = std::string(504, 'x') + " " + death("Hidden");
     test::append_file(m_log, long_line.substr(0, 250));
     round(options);
     EXPECT_LE(m_follower.pending.size(), options.max_pending_bytes);
@@ -265,13 +266,14 @@ TEST(FollowerThread, AStopSetBeforeTheFirstRoundReadsNothing)
     EXPECT_TRUE(emitter.events().empty());
 }
 
-// A death line of exactly `length` bytes, the line feed included.
+// A death line of exactly `length` bytes, the line feed included; the tick
+// field takes up the room, so a cut early in the line leaves a line that would
+// still parse.
 std::string death_of_length(int index, std::size_t length)
 {
-    std::string name = "P" + std::to_string(index) + "_";
-    std::string line = death(name);
-    name.append(length - line.size(), 'x');
-    return death(name);
+    std::string head = "2024/12/06 19:23:45 ";
+    std::string tail = " 3ef2 [INFO Client 1] : P" + std::to_string(index) + " has been slain.\n";
+    return head + std::string(length - head.size() - tail.size(), '7') + tail;
 }
 
 std::vector<std::string> tail_names(const std::filesystem::path& log)
@@ -304,11 +306,11 @@ TEST(ClientTxtTail, ALargeFileGivesItsLastBytesFromTheFirstLineFeedOn)
     ASSERT_EQ(content.size(), 300'000u);
     test::write_file(log, content);
 
-    // The tail starts at byte 37,856, inside line 378; that partial line is dropped.
+    // The tail starts at byte 37,856, in the tick field of line 378; that partial line is dropped.
     Names names = tail_names(log);
     ASSERT_EQ(names.size(), 3000u - 379u);
-    EXPECT_TRUE(names.front().starts_with("P379_")) << names.front();
-    EXPECT_TRUE(names.back().starts_with("P2999_")) << names.back();
+    EXPECT_EQ(names.front(), "P379");
+    EXPECT_EQ(names.back(), "P2999");
 }
 
 TEST(ClientTxtTail, ALargeFileWithoutLineFeedsGivesNothingAndAMissingFileFails)
