@@ -1,0 +1,76 @@
+#include "platforma/shared_file.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zv::platforma {
+
+namespace {
+constexpr std::intptr_t closed_handle = -1;
+}
+
+Result<SharedReadFile> SharedReadFile::open(const std::filesystem::path& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Error::from_errno(errno);
+    return SharedReadFile(fd);
+}
+
+SharedReadFile::SharedReadFile(SharedReadFile&& other) noexcept
+    : m_handle(other.m_handle)
+{
+    other.m_handle = closed_handle;
+}
+
+SharedReadFile& SharedReadFile::operator=(SharedReadFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = other.m_handle;
+        other.m_handle = closed_handle;
+    }
+    return *this;
+}
+
+SharedReadFile::~SharedReadFile()
+{
+    close();
+}
+
+void SharedReadFile::close()
+{
+    if (m_handle != closed_handle)
+        ::close(static_cast<int>(m_handle));
+    m_handle = closed_handle;
+}
+
+Result<std::uint64_t> SharedReadFile::length() const
+{
+    struct stat info{};
+    if (::fstat(static_cast<int>(m_handle), &info) != 0)
+        return Error::from_errno(errno);
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+Result<std::size_t> SharedReadFile::read_at(std::uint64_t offset, std::span<std::byte> out) const
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(static_cast<int>(m_handle), out.data() + done, out.size() - done,
+            static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error::from_errno(errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+} // namespace zv::platforma

@@ -1,0 +1,35 @@
+#pragma once
+// A file opened for reading while other programs keep writing, renaming or
+// deleting it (a game's log stays open in the game).
+
+#include "spolecne/vysledek.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace zv::platforma {
+
+class SharedReadFile {
+public:
+    static Result<SharedReadFile> open(const std::filesystem::path& path);
+
+    SharedReadFile(SharedReadFile&& other) noexcept;
+    SharedReadFile& operator=(SharedReadFile&& other) noexcept;
+    SharedReadFile(const SharedReadFile&) = delete;
+    SharedReadFile& operator=(const SharedReadFile&) = delete;
+    ~SharedReadFile();
+
+    Result<std::uint64_t> length() const;
+    // Reads up to out.size() bytes at `offset`; fewer only at the end of the file.
+    Result<std::size_t> read_at(std::uint64_t offset, std::span<std::byte> out) const;
+
+private:
+    explicit SharedReadFile(std::intptr_t handle) : m_handle(handle) {}
+    void close();
+
+    std::intptr_t m_handle;
+};
+
+} // namespace zv::platforma

@@ -1,0 +1,106 @@
+#include "platforma/shared_file.hpp"
+
+#include <algorithm>
+#include <string>
+#include <windows.h>
+
+namespace zv::platforma {
+
+namespace {
+
+const std::intptr_t closed_handle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+
+HANDLE as_handle(std::intptr_t h)
+{
+    return reinterpret_cast<HANDLE>(h);
+}
+
+Error last_error()
+{
+    DWORD code = GetLastError();
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (length > 0 && buffer != nullptr) {
+        while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
+            --length;
+        int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        text.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
+    }
+    if (buffer != nullptr)
+        LocalFree(buffer);
+    return Error::from_os(static_cast<int>(code), text);
+}
+
+} // namespace
+
+Result<SharedReadFile> SharedReadFile::open(const std::filesystem::path& path)
+{
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return last_error();
+    return SharedReadFile(reinterpret_cast<std::intptr_t>(h));
+}
+
+SharedReadFile::SharedReadFile(SharedReadFile&& other) noexcept
+    : m_handle(other.m_handle)
+{
+    other.m_handle = closed_handle;
+}
+
+SharedReadFile& SharedReadFile::operator=(SharedReadFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = other.m_handle;
+        other.m_handle = closed_handle;
+    }
+    return *this;
+}
+
+SharedReadFile::~SharedReadFile()
+{
+    close();
+}
+
+void SharedReadFile::close()
+{
+    if (m_handle != closed_handle)
+        CloseHandle(as_handle(m_handle));
+    m_handle = closed_handle;
+}
+
+Result<std::uint64_t> SharedReadFile::length() const
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(as_handle(m_handle), &size))
+        return last_error();
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+Result<std::size_t> SharedReadFile::read_at(std::uint64_t offset, std::span<std::byte> out) const
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        std::uint64_t at = offset + done;
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(as_handle(m_handle), out.data() + done, want, &got, &position)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return last_error();
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+} // namespace zv::platforma
