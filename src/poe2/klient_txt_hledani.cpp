@@ -1,7 +1,7 @@
 #include "poe2/klient_txt_hledani.hpp"
 
 #include "platforma/path_text.hpp"
-#include "poe2/utf8_text.hpp"
+#include "spolecne/utf8.hpp"
 
 #include <algorithm>
 #include <fstream>

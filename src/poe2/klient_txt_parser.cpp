@@ -1,7 +1,7 @@
 #include "poe2/klient_txt_parser.hpp"
 
 #include "poe2/klient_txt_cas.hpp"
-#include "poe2/utf8_text.hpp"
+#include "spolecne/utf8.hpp"
 
 #include <array>
 #include <limits>

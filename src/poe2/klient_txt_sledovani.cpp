@@ -2,7 +2,7 @@
 
 #include "platforma/shared_file.hpp"
 #include "poe2/klient_txt_parser.hpp"
-#include "poe2/utf8_text.hpp"
+#include "spolecne/utf8.hpp"
 
 #include <algorithm>
 #include <span>

@@ -4,7 +4,7 @@
 #include "platforma/thread_name.hpp"
 #include "poe2/klient_txt_hledani.hpp"
 #include "poe2/poe2_chybove_texty.hpp"
-#include "poe2/utf8_text.hpp"
+#include "spolecne/utf8.hpp"
 #include "spolecne/json_zapis.hpp"
 
 #include <chrono>

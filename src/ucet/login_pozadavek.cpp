@@ -1,6 +1,6 @@
 #include "ucet/login_pozadavek.hpp"
 
-#include "ucet/utf8.hpp"
+#include "spolecne/utf8.hpp"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 #include "spolecne/json_zapis.hpp"
 #include "ucet/ucet_chyby.hpp"
 #include "ucet/ucet_token.hpp"
-#include "ucet/utf8.hpp"
+#include "spolecne/utf8.hpp"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "ucet/ucet_token.hpp"
 
-#include "ucet/utf8.hpp"
+#include "spolecne/utf8.hpp"
 
 namespace zv {
 

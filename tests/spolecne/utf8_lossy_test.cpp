@@ -1,4 +1,4 @@
-#include "poe2/utf8_text.hpp"
+#include "spolecne/utf8.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ucet/utf8.hpp"
+#include "spolecne/utf8.hpp"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The few UTF-8 rules the login needs: lossy decoding of untrusted request
-// bytes, validity, white space and the UTF-16 length of a text.
+// UTF-8 rules for untrusted bytes (requests, log lines): lossy decoding,
+// validity, white space and the UTF-16 length of a text.
 
 #include <cstddef>
 #include <string>
