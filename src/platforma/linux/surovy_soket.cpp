@@ -69,6 +69,8 @@ public:
                 return {};
             return RawReceive{RawReceive::Kind::Failed, 0, 0};
         }
+        if (from.sll_protocol != htons(ETH_P_IP))
+            return {};
         // Loopback shows every datagram twice, once leaving and once arriving;
         // the arriving copy alone stands for it, as on a raw socket.
         if (m_loopback && from.sll_pkttype == PACKET_OUTGOING)
@@ -87,6 +89,8 @@ Result<std::unique_ptr<RawSocket>> open_raw_socket(const Ipv4Address& address)
 {
     // Protocol 0 delivers nothing until bind names both the protocol and the
     // interface, so no datagram of another interface slips in before the bind.
+    // Only ETH_P_ALL taps are shown the interface's outgoing datagrams, so
+    // IPv4 is picked out per datagram.
     int fd = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return Error::from_os(errno, "socket");
@@ -98,7 +102,7 @@ Result<std::unique_ptr<RawSocket>> open_raw_socket(const Ipv4Address& address)
     }
     sockaddr_ll local{};
     local.sll_family = AF_PACKET;
-    local.sll_protocol = htons(ETH_P_IP);
+    local.sll_protocol = htons(ETH_P_ALL);
     local.sll_ifindex = holder->index;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         int code = errno;
