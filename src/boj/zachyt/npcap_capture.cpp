@@ -3,6 +3,7 @@
 #include "boj/zachyt/capture_error_text.hpp"
 #include "boj/zachyt/capture_threads.hpp"
 #include "boj/zachyt/capture_time.hpp"
+#include "platforma/knihovna_zachytu.hpp"
 
 #include <array>
 #include <cstring>
@@ -39,6 +40,11 @@ void npcap_capture_thread(NpcapCaptureThread thread)
     const auto& f = thread.device->functions();
     auto stopped = [&] { return thread.stop->load() || (thread.source_stop && thread.source_stop->load()); };
     while (!stopped()) {
+        if (thread.wait_descriptor >= 0) {
+            auto ready = wait_for_capture_descriptor(thread.wait_descriptor, npcap_read_timeout_ms);
+            if (ready == DescriptorWait::TimedOut)
+                continue;
+        }
         pcap_pkthdr* header = nullptr;
         const u_char* data = nullptr;
         int answer = f.next_ex(thread.device->get(), &header, &data);
@@ -105,10 +111,18 @@ Result<std::size_t> start_npcap_capture_on(CaptureSystem& system, NpcapLibraryRe
             (void)f.setfilter(opened, &program);
             f.freecode(&program);
         }
+        int wait_descriptor = -1;
+        if (f.get_selectable_fd && f.setnonblock) {
+            std::array<char, PCAP_ERRBUF_SIZE> ignored{};
+            int descriptor = f.get_selectable_fd(opened);
+            if (descriptor >= 0 && f.setnonblock(opened, 1, ignored.data()) == 0)
+                wait_descriptor = descriptor;
+        }
         NpcapCaptureThread thread{
             .device = std::move(device),
             .source_index = i,
             .link_type = link_type,
+            .wait_descriptor = wait_descriptor,
             .sender = sender,
             .stop = stop,
             .source_stop = source_stop,

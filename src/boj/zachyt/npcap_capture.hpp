@@ -51,6 +51,9 @@ struct NpcapCaptureThread {
     std::shared_ptr<PcapHandle> device;
     std::uint64_t source_index = 0;
     std::uint32_t link_type = 0;
+    // A non-blocking device's descriptor to wait on; -1 reads with the
+    // library's own read time-out.
+    int wait_descriptor = -1;
     PacketSender sender;
     StopFlag stop;
     StopFlag source_stop;

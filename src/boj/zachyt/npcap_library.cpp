@@ -51,6 +51,12 @@ Result<NpcapLibraryRef> load_npcap_library_from(const std::vector<std::string>& 
                     && look_up(*library, "pcap_close", f.close, label, missing);
     if (!complete)
         return capture_text_error(capture_error_with_detail_text(kod_npcap_chybi, missing));
+    auto selectable = library->symbol<decltype(f.get_selectable_fd)>("pcap_get_selectable_fd");
+    auto nonblocking = library->symbol<decltype(f.setnonblock)>("pcap_setnonblock");
+    if (selectable && nonblocking) {
+        f.get_selectable_fd = selectable.value();
+        f.setnonblock = nonblocking.value();
+    }
     return NpcapLibraryRef(std::make_shared<const NpcapLibrary>(std::move(*library), f));
 }
 

@@ -25,6 +25,11 @@ struct NpcapFunctions {
     decltype(&pcap_freecode) freecode = nullptr;
     decltype(&pcap_next_ex) next_ex = nullptr;
     decltype(&pcap_close) close = nullptr;
+    // Optional: present in libpcap, absent from wpcap. Linux libpcap's read
+    // time-out does not expire on a device without traffic, so where these
+    // exist a reader waits on the descriptor instead.
+    decltype(&pcap_get_selectable_fd) get_selectable_fd = nullptr;
+    decltype(&pcap_setnonblock) setnonblock = nullptr;
 };
 
 // Shared by the start function and every capture thread of that start; the

@@ -1,5 +1,9 @@
 #include "platforma/knihovna_zachytu.hpp"
 
+#include <cerrno>
+
+#include <poll.h>
+
 namespace zv {
 
 std::vector<std::string> capture_library_paths()
@@ -9,5 +13,15 @@ std::vector<std::string> capture_library_paths()
 }
 
 std::string capture_library_label() { return "libpcap"; }
+
+DescriptorWait wait_for_capture_descriptor(int descriptor, int timeout_ms)
+{
+    pollfd watched{descriptor, POLLIN, 0};
+    int n = ::poll(&watched, 1, timeout_ms);
+    if (n == 0 || (n < 0 && errno == EINTR))
+        return DescriptorWait::TimedOut;
+    // An error or hang-up is left for the library's next read to report.
+    return n > 0 ? DescriptorWait::Ready : DescriptorWait::Failed;
+}
 
 } // namespace zv
