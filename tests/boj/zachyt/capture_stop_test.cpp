@@ -59,8 +59,9 @@ TEST(AppExit, WaitsForTheRunningFlagAtMostTwoSecondsThenDeletesTheRuleWhenElevat
         EXPECT_EQ(system.elapsed(), c.waited) << c.what;
         auto runs = system.tool_runs();
         ASSERT_EQ(runs.size(), c.tool_runs) << c.what;
-        if (!runs.empty())
+        if (!runs.empty()) {
             EXPECT_EQ(runs[0][2], "delete") << c.what;
+        }
     }
 }
 

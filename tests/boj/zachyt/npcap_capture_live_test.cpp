@@ -1,5 +1,6 @@
 #include "boj/zachyt/capture_threads.hpp"
 #include "boj/zachyt/npcap_capture.hpp"
+#include "platforma/knihovna_zachytu.hpp"
 #include "platforma/opravneni.hpp"
 #include "podpora/sitove_prostory.hpp"
 
@@ -36,10 +37,27 @@ std::size_t count_with_prefix(const std::vector<std::string>& names, const std::
         std::count_if(names.begin(), names.end(), [&](auto& n) { return n.rfind(prefix, 0) == 0; }));
 }
 
+// Opening real devices leaves libpcap's own caches allocated until the
+// process ends; unloading the library would strand them and the leak
+// checker would blame this test. One extra hold keeps it loaded throughout.
+void keep_system_libpcap_loaded()
+{
+    static DynamicLibrary* held = [] {
+        for (const auto& path : capture_library_paths()) {
+            auto opened = DynamicLibrary::open(path);
+            if (opened)
+                return new DynamicLibrary(std::move(opened.value()));
+        }
+        return static_cast<DynamicLibrary*>(nullptr);
+    }();
+    (void)held;
+}
+
 TEST(NpcapLive, LibpcapCapturesBothDirectionsOnTheVethDeviceAndStopsQuickly)
 {
     if (!is_elevated())
         GTEST_SKIP() << "live capture needs CAP_NET_RAW";
+    keep_system_libpcap_loaded();
     auto library = load_npcap_library();
     if (!library)
         GTEST_SKIP() << "no libpcap on this machine: " << library.error().message;
