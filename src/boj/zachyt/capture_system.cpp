@@ -1,7 +1,7 @@
 #include "boj/zachyt/capture_system.hpp"
 
 #include "platforma/opravneni.hpp"
-#include "platforma/vlakno.hpp"
+#include "platforma/nazev_vlakna.hpp"
 
 #include <system_error>
 #include <thread>

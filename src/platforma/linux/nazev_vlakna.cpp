@@ -1,4 +1,4 @@
-#include "platforma/vlakno.hpp"
+#include "platforma/nazev_vlakna.hpp"
 
 #include <string>
 
