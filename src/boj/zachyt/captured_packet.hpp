@@ -1,0 +1,24 @@
+#pragma once
+// One captured packet on its way from a capture thread to the processing thread.
+
+#include <cstdint>
+#include <vector>
+
+namespace zv {
+
+// libpcap link-layer type of a bare IPv4 datagram.
+inline constexpr std::uint32_t link_type_raw_ip = 101;
+
+struct CapturedPacket {
+    // Exactly the captured bytes: from the IPv4 header for the raw-socket
+    // source, from the link-layer header for the libpcap source.
+    std::vector<std::uint8_t> data;
+    // The address's or device's position in its source's list; the same
+    // number as in the capture thread's name.
+    std::uint64_t source_index = 0;
+    // Microseconds since 1970-01-01 00:00 UTC.
+    std::uint64_t capture_time = 0;
+    std::uint32_t link_type = 0;
+};
+
+} // namespace zv

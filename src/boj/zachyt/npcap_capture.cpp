@@ -1,0 +1,153 @@
+#include "boj/zachyt/npcap_capture.hpp"
+
+#include "boj/zachyt/capture_error_text.hpp"
+#include "boj/zachyt/capture_threads.hpp"
+#include "boj/zachyt/capture_time.hpp"
+#include "platforma/knihovna_zachytu.hpp"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+namespace {
+
+std::string error_buffer_text(const char* buffer, std::size_t size)
+{
+    return capture_lossy_utf8(std::string_view(buffer, ::strnlen(buffer, size)));
+}
+
+} // namespace
+
+bool decodable_link_type(std::uint32_t link_type)
+{
+    switch (link_type) {
+    case 0:
+    case 1:
+    case 12:
+    case 101:
+    case 108:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void npcap_capture_thread(NpcapCaptureThread thread)
+{
+    const auto& f = thread.device->functions();
+    auto stopped = [&] { return thread.stop->load() || (thread.source_stop && thread.source_stop->load()); };
+    while (!stopped()) {
+        if (thread.wait_descriptor >= 0) {
+            auto ready = wait_for_capture_descriptor(thread.wait_descriptor, npcap_read_timeout_ms);
+            if (ready == DescriptorWait::TimedOut)
+                continue;
+        }
+        pcap_pkthdr* header = nullptr;
+        const u_char* data = nullptr;
+        int answer = f.next_ex(thread.device->get(), &header, &data);
+        if (answer < 0)
+            break;
+        if (answer != 1 || header == nullptr || data == nullptr)
+            continue;
+        CapturedPacket packet{
+            std::vector<std::uint8_t>(data, data + header->caplen),
+            thread.source_index,
+            capture_time_from_pcap(static_cast<std::uint32_t>(header->ts.tv_sec),
+                                   static_cast<std::uint32_t>(header->ts.tv_usec)),
+            thread.link_type,
+        };
+        SendOutcome sent = thread.sender.try_send(std::move(packet));
+        if (sent == SendOutcome::Full)
+            thread.dropped->fetch_add(1);
+        else if (sent == SendOutcome::Disconnected)
+            break;
+    }
+    thread.device.reset();
+}
+
+Result<std::size_t> start_npcap_capture_on(CaptureSystem& system, NpcapLibraryRef library, const StopFlag& stop,
+                                           const PacketSender& sender, const DroppedCounter& dropped)
+{
+    const auto& f = library->functions();
+
+    std::vector<std::string> names;
+    {
+        std::array<char, PCAP_ERRBUF_SIZE> error{};
+        pcap_if_t* devices = nullptr;
+        if (f.findalldevs(&devices, error.data()) != 0)
+            return capture_text_error(
+                capture_error_with_detail_text(kod_adaptery_seznam, error_buffer_text(error.data(), error.size())));
+        for (pcap_if_t* device = devices; device != nullptr; device = device->next)
+            names.emplace_back(device->name != nullptr ? device->name : "");
+        if (devices != nullptr)
+            f.freealldevs(devices);
+    }
+    if (names.empty())
+        return capture_text_error(capture_error_with_detail_text(kod_adapter_nepustil, ""));
+
+    auto source_stop = std::make_shared<std::atomic<bool>>(false);
+    std::optional<std::string> first_failure;
+    std::size_t started = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::array<char, PCAP_ERRBUF_SIZE> error{};
+        pcap_t* opened = f.open_live(names[i].c_str(), npcap_snapshot_length, 0, npcap_read_timeout_ms, error.data());
+        if (opened == nullptr) {
+            if (!first_failure)
+                first_failure = error_buffer_text(error.data(), error.size());
+            continue;
+        }
+        auto device = std::make_shared<PcapHandle>(library, opened);
+        auto link_type = static_cast<std::uint32_t>(f.datalink(opened));
+        if (!decodable_link_type(link_type)) {
+            if (!first_failure)
+                first_failure = "unsupported link-layer type " + std::to_string(link_type);
+            continue;
+        }
+        bpf_program program{};
+        if (f.compile(opened, &program, npcap_filter, 1, PCAP_NETMASK_UNKNOWN) == 0) {
+            (void)f.setfilter(opened, &program);
+            f.freecode(&program);
+        }
+        int wait_descriptor = -1;
+        if (f.get_selectable_fd && f.setnonblock) {
+            std::array<char, PCAP_ERRBUF_SIZE> ignored{};
+            int descriptor = f.get_selectable_fd(opened);
+            if (descriptor >= 0 && f.setnonblock(opened, 1, ignored.data()) == 0)
+                wait_descriptor = descriptor;
+        }
+        NpcapCaptureThread thread{
+            .device = std::move(device),
+            .source_index = i,
+            .link_type = link_type,
+            .wait_descriptor = wait_descriptor,
+            .sender = sender,
+            .stop = stop,
+            .source_stop = source_stop,
+            .dropped = dropped,
+        };
+        auto run = system.start_thread(npcap_capture_thread_name(i),
+                                       [thread = std::move(thread)]() mutable { npcap_capture_thread(std::move(thread)); });
+        if (!run) {
+            source_stop->store(true);
+            return capture_text_error(capture_io_error_text(run.error()));
+        }
+        ++started;
+    }
+    if (started == 0)
+        return capture_text_error(capture_error_with_detail_text(kod_adapter_nepustil, first_failure.value_or("")));
+    return started;
+}
+
+Result<std::size_t> start_npcap_capture(const StopFlag& stop, const PacketSender& sender,
+                                        const DroppedCounter& dropped)
+{
+    auto library = load_npcap_library();
+    if (!library)
+        return library.error();
+    return start_npcap_capture_on(os_capture_system(), std::move(library.value()), stop, sender, dropped);
+}
+
+} // namespace zv

@@ -1,0 +1,51 @@
+#include "platforma/dynamicka_knihovna.hpp"
+
+#include <dlfcn.h>
+
+namespace zv {
+namespace {
+
+std::string last_loader_text(const char* fallback)
+{
+    const char* text = ::dlerror();
+    return text != nullptr ? std::string(text) : std::string(fallback);
+}
+
+} // namespace
+
+Result<DynamicLibrary> DynamicLibrary::open(const std::string& path)
+{
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return Error::from_literal(ErrorKind::NotFound, last_loader_text("cannot be loaded"));
+    return DynamicLibrary(handle);
+}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, nullptr);
+    }
+    return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() { close(); }
+
+void DynamicLibrary::close()
+{
+    if (m_handle != nullptr)
+        ::dlclose(m_handle);
+    m_handle = nullptr;
+}
+
+Result<void*> DynamicLibrary::raw_symbol(const char* name) const
+{
+    ::dlerror();
+    void* address = ::dlsym(m_handle, name);
+    if (address == nullptr)
+        return Error::from_literal(ErrorKind::NotFound, last_loader_text("symbol not found"));
+    return address;
+}
+
+} // namespace zv
