@@ -104,6 +104,20 @@ void append_utf8(std::string& out, char32_t c)
     }
 }
 
+std::string utf8_lossy(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t at = i;
+        if (next_code_point(bytes, i))
+            out.append(bytes.substr(at, i - at));
+        else
+            out += "\xEF\xBF\xBD";
+    }
+    return out;
+}
+
 std::string_view trim_white_space(std::string_view utf8)
 {
     std::size_t begin = 0;

@@ -18,6 +18,9 @@ inline bool is_alphanumeric(char32_t c) { return is_alphabetic(c) || is_numeric(
 std::optional<std::u32string> decode_utf8(std::string_view utf8);
 void append_utf8(std::string& out, char32_t c);
 
+// `bytes` with every byte that does not start a valid UTF-8 sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
 // `utf8` without White_Space at both ends. Text that is not valid UTF-8 is
 // trimmed of its valid leading and trailing white space only.
 std::string_view trim_white_space(std::string_view utf8);
