@@ -37,6 +37,8 @@ TEST(StrictJson, RejectsWhatThePlainParserWouldLetThrough)
         {"repeated nested key", R"({"a":[{"k":1,"k":1}]})", "duplicate field `k`"},
         {"empty text", "", "syntax error"},
         {"truncated", R"({"a":)", "syntax error"},
+        {"ill-formed UTF-8 in a string", "[\"a\xC3(\"]", "UTF-8"},
+        {"single quotes", "{'a':1}", "syntax error"},
     };
     for (const Case& c : cases) {
         auto r = read_strict_json(c.text);
