@@ -5,7 +5,10 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -22,6 +25,11 @@ struct CommandCall {
     std::string name;
     // nullopt when the page sent raw bytes instead of a JSON object.
     std::optional<nlohmann::json> args;
+    // JSON pointers of the keys the page's text held more than once (the strict
+    // reader's report); `args` keeps the later value of each.
+    std::vector<std::string> repeated_keys;
+    // The label of the calling window.
+    std::string window;
     // Called exactly once, on whatever thread the body finishes.
     std::function<void(CommandAnswer)> answer;
 };
@@ -39,5 +47,11 @@ struct DispatchEnvironment {
 // to the command and is answered now or later. False otherwise, with the call
 // left unanswered; the shell then rejects it with "Command <name> not found".
 bool dispatch_command(DispatchEnvironment& env, CommandCall call);
+
+// The shell's rejection of a name that dispatch_command did not handle.
+std::string command_not_found_text(std::string_view name);
+
+// The names dispatch_command handles, in the order of its table.
+std::span<const std::string_view> command_names();
 
 } // namespace zv

@@ -1,6 +1,8 @@
 #pragma once
-// Every data-folder file is written as "<target>.tmp" and then moved over the
-// target, so a reader sees the old file or the new one, never a torn one.
+// The one way every data-folder file is written: to "<target>.tmp" first,
+// flushed to the disk, then moved over the target. Readers see the old file or
+// the new one, never a part; a failure leaves the old target whole (and
+// possibly the .tmp file, which the next write truncates).
 
 #include "spolecne/vysledek.hpp"
 
@@ -9,6 +11,10 @@
 
 namespace zv {
 
+// The temporary sibling: the whole target path followed by ".tmp".
+std::filesystem::path temporary_path_for(const std::filesystem::path& target);
+
+// Creates no folder: a missing parent fails like any other write.
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 } // namespace zv

@@ -95,6 +95,13 @@ JsonWriter& JsonWriter::value(double v)
     return *this;
 }
 
+JsonWriter& JsonWriter::value(float v)
+{
+    before_value();
+    m_out += format_json_float(v);
+    return *this;
+}
+
 JsonWriter& JsonWriter::value(std::string_view v)
 {
     before_value();
@@ -172,6 +179,20 @@ std::string format_json_double(double v)
     std::string out;
     append_json_double(out, v);
     return out;
+}
+
+std::string format_json_float(float v)
+{
+    if (!std::isfinite(v))
+        return "null";
+    // The float's shortest digits (at most 9) read as a double give back exactly
+    // those digits as that double's shortest form.
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    (void)ec;
+    double widened = 0;
+    std::from_chars(buf, end, widened, std::chars_format::scientific);
+    return format_json_double(widened);
 }
 
 void append_json_string(std::string& out, std::string_view s)

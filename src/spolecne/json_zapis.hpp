@@ -36,7 +36,8 @@ public:
             return value(static_cast<std::uint64_t>(v));
     }
     JsonWriter& value(double v);
-    JsonWriter& value(float v) { return value(static_cast<double>(v)); }
+    // A 32-bit float takes the shortest text that reads back as the same float.
+    JsonWriter& value(float v);
     JsonWriter& value(std::string_view v);
     JsonWriter& value(const char* v) { return value(std::string_view(v)); }
     JsonWriter& value(const std::string& v) { return value(std::string_view(v)); }
@@ -75,6 +76,8 @@ private:
 // writer uses: "0.1", "2000.0", "1e21", "5e-324", "-0.0"; "null" when not finite.
 std::string format_json_double(double v);
 void append_json_double(std::string& out, double v);
+// The same for a 32-bit value: 0.1f is "0.1", not the digits of its double widening.
+std::string format_json_float(float v);
 
 // `s` as a quoted JSON string with the standard escapes.
 std::string quote_json_string(std::string_view s);

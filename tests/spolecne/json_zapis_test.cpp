@@ -67,6 +67,34 @@ TEST(JsonWriter, FloatTextReadsBackTheSameValue)
     }
 }
 
+TEST(JsonWriter, SinglePrecisionFloatsUseTheirOwnShortestForm)
+{
+    struct Case { float v; const char* text; };
+    const Case cases[] = {
+        {0.1f, "0.1"},
+        {-3.25f, "-3.25"},
+        {16777216.0f, "16777216.0"},
+        {1e-7f, "1e-7"},
+        {3.4028235e38f, "3.4028235e38"},
+        {1e-45f, "1e-45"},
+        {0.0f, "0.0"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+        {std::numeric_limits<float>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_json_float(c.v), c.text) << c.text;
+        JsonWriter w;
+        w.value(c.v);
+        EXPECT_EQ(w.text(), c.text);
+    }
+    for (float v : {0.3f, 1.0f / 3.0f, 123.456f, 7.0e-30f}) {
+        auto text = format_json_float(v);
+        float back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(back, v) << text;
+    }
+}
+
 TEST(JsonWriter, StringEscapes)
 {
     EXPECT_EQ(quote_json_string(std::string("\n\t\r\b\f\\/\x01\x1f")), R"("\n\t\r\b\f\\/\u0001\u001f")");
