@@ -1,5 +1,7 @@
 #include "stav/boj.hpp"
 
+#include "boj/zachyt/capture_stop.hpp"
+
 #include "spolecne/utf8.hpp"
 
 namespace zv {
@@ -48,7 +50,7 @@ Boj::Boj(BojSetup setup)
 
 void stop_capture(Boj& boj)
 {
-    boj.stop_flag_slot.with([](SharedFlag& flag) { flag->store(true); });
+    stop_capture(boj.stop_flag_slot);
 }
 
 Funkce read_feature_switches(Boj& boj)
