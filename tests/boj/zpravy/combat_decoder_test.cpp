@@ -169,6 +169,11 @@ TEST_F(CombatFixture, EffectUpdateWithoutCasterAsksTheSides)
     log.reset();
     feed(test::effect_amount({.target = 20, .kind = 11, .source = 999, .instance = 4, .effect = kUnknownEffect, .value = 5, .consumed = 40}));
     EXPECT_TRUE(log.hits.empty());
+    // Values above 2,000,000,000 drop the update.
+    feed(test::effect_amount({.target = 20, .kind = 11, .source = 10, .instance = 6, .effect = kUnknownEffect, .value = 2'000'000'001, .consumed = 40}));
+    feed(test::effect_amount({.target = 20, .kind = 11, .source = 10, .instance = 7, .effect = kUnknownEffect, .value = 5, .consumed = 2'000'000'001}));
+    EXPECT_TRUE(log.hits.empty());
+    EXPECT_FALSE(ctx.effect_registry.contains(EffectKey{20, 6, kUnknownEffect}));
     // Consumed 0 is no heal event.
     feed(test::effect_amount({.target = 20, .kind = 11, .source = 10, .instance = 5, .effect = kUnknownEffect, .value = 5, .consumed = 0}));
     EXPECT_TRUE(log.hits.empty());
@@ -288,6 +293,9 @@ TEST_F(CombatFixture, BuffRemovalClearsEveryEffectOfTheInstance)
     ctx.effect_registry[EffectKey{5, 9, 1}] = {};
     ctx.effect_registry[EffectKey{5, 9, 2}] = {};
     ctx.effect_registry[EffectKey{5, 8, 1}] = {};
+    feed(test::PayloadBuilder{}.varint(5).u16le(2).varint(9).message(11320)); // not 01 00: ignored
+    feed(test::PayloadBuilder{}.varint(5).u16le(1).message(11320));           // no instance: ignored
+    EXPECT_EQ(ctx.effect_registry.size(), 3u);
     feed(test::buff_removed(5, 9));
     EXPECT_FALSE(ctx.effect_casters.contains(InstanceKey{5, 9}));
     EXPECT_FALSE(ctx.protective_buffs.contains(InstanceKey{5, 9}));
