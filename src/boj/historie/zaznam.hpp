@@ -13,6 +13,7 @@ struct TridaHrace {
     std::string klic;
     std::string nazev;
     std::optional<std::string> ikona;
+    friend bool operator==(const TridaHrace&, const TridaHrace&) = default;
 };
 
 struct SkillRadek {
@@ -23,16 +24,19 @@ struct SkillRadek {
     std::uint32_t zasahu = 0;
     double krit_pct = 0;
     double podil = 0;
+    friend bool operator==(const SkillRadek&, const SkillRadek&) = default;
 };
 
 struct ZdrojLeceni {
     std::string nazev;
     std::uint64_t leceni = 0;
+    friend bool operator==(const ZdrojLeceni&, const ZdrojLeceni&) = default;
 };
 
 struct PrijemceStitu {
     std::string nazev;
     std::uint64_t pohlceno = 0;
+    friend bool operator==(const PrijemceStitu&, const PrijemceStitu&) = default;
 };
 
 struct UtocnikSmrti {
@@ -42,6 +46,7 @@ struct UtocnikSmrti {
     std::uint32_t zasahu = 0;
     bool posledni = false;
     std::uint64_t pohlceno_stitem = 0;
+    friend bool operator==(const UtocnikSmrti&, const UtocnikSmrti&) = default;
 };
 
 struct PosledniSmrt {
@@ -51,6 +56,7 @@ struct PosledniSmrt {
     std::vector<UtocnikSmrti> utocnici;
     std::optional<std::uint32_t> posledni_skill;
     std::optional<std::string> posledni_skill_nazev;
+    friend bool operator==(const PosledniSmrt&, const PosledniSmrt&) = default;
 };
 
 struct Zabiti {
@@ -59,6 +65,7 @@ struct Zabiti {
     bool obet_nase = false;
     std::optional<std::string> zabijak;
     bool zabijak_nas = false;
+    friend bool operator==(const Zabiti&, const Zabiti&) = default;
 };
 
 struct NepritelPvp {
@@ -71,6 +78,7 @@ struct NepritelPvp {
     std::uint64_t prijal = 0;
     std::uint32_t zabiti = 0;
     std::uint32_t smrti = 0;
+    friend bool operator==(const NepritelPvp&, const NepritelPvp&) = default;
 };
 
 struct RadekPvp {
@@ -97,6 +105,7 @@ struct RadekPvp {
     std::uint32_t zabiti = 0;
     std::uint32_t smrti = 0;
     std::vector<SkillRadek> skilly_detail;
+    friend bool operator==(const RadekPvp&, const RadekPvp&) = default;
 };
 
 struct PvpDetail {
@@ -105,6 +114,7 @@ struct PvpDetail {
     std::vector<Zabiti> zabiti;
     std::vector<PosledniSmrt> smrti;
     std::vector<RadekPvp> strana;
+    friend bool operator==(const PvpDetail&, const PvpDetail&) = default;
 };
 
 struct HracZaznamu {
@@ -137,6 +147,7 @@ struct HracZaznamu {
     std::vector<SkillRadek> skilly_dt;
     std::optional<TridaHrace> trida;
     std::optional<std::uint16_t> server_id;
+    friend bool operator==(const HracZaznamu&, const HracZaznamu&) = default;
 };
 
 struct Zaznam {
@@ -151,6 +162,7 @@ struct Zaznam {
     std::vector<HracZaznamu> hraci;
     std::string druh = "boss";
     std::optional<PvpDetail> pvp;
+    friend bool operator==(const Zaznam&, const Zaznam&) = default;
 };
 
 } // namespace zv
