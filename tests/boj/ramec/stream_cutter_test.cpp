@@ -1,6 +1,7 @@
 #include "boj/ramec/stream_cutter.hpp"
 
 #include "podpora/game_frame_builder.hpp"
+#include "podpora/game_message_printer.hpp"
 #include "podpora/payload_builder.hpp"
 
 #include <gtest/gtest.h>
