@@ -45,7 +45,9 @@ void jump_gap(GameFlow& flow, ReassembledBytes& out)
         return sequence_distance_ahead(e, a.sequence) < sequence_distance_ahead(e, b.sequence);
     });
     flow.expected = nearest->sequence;
+    out.before_jump.insert(out.before_jump.end(), out.in_place.begin(), out.in_place.end());
     out.before_jump.insert(out.before_jump.end(), out.bytes.begin(), out.bytes.end());
+    out.in_place = {};
     out.bytes.clear();
     out.jumped = true;
     drain_tcp_segments(flow, out.bytes);
@@ -135,7 +137,7 @@ void reassemble_segment(GameFlow& flow, const TcpSegment& segment, std::uint64_t
             in_order = false;
         }
         if (in_order) {
-            append(out.bytes, payload);
+            out.in_place = payload;
             flow.expected = s + static_cast<std::uint32_t>(payload.size());
             if (!flow.stored.empty())
                 drain_tcp_segments(flow, out.bytes);

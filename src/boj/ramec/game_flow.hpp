@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zv {
@@ -41,18 +42,23 @@ struct GameFlow {
 // The bytes that became contiguous in one turn. A gap jump splits them: the bytes
 // before it still belong to the old stream position and are cut before the framer
 // forgets its place.
+// In order: before_jump, the framer's reset when jumped, in_place, bytes.
 struct ReassembledBytes {
     std::vector<std::uint8_t> before_jump;
     bool jumped = false;
+    // The segment's own in-order payload, left in the packet to spare a copy; valid
+    // only as long as the packet's bytes.
+    std::span<const std::uint8_t> in_place;
     std::vector<std::uint8_t> bytes;
 
     void clear()
     {
         before_jump.clear();
         jumped = false;
+        in_place = {};
         bytes.clear();
     }
-    bool empty() const { return !jumped && before_jump.empty() && bytes.empty(); }
+    bool empty() const { return !jumped && before_jump.empty() && in_place.empty() && bytes.empty(); }
 };
 
 // Files one segment that carries no FIN or RST, or the payload of one that does

@@ -6,11 +6,19 @@
 
 namespace zv {
 
-FrameRead read_frame_header(std::span<const std::uint8_t> bytes, FrameHeader& header)
+namespace {
+
+// The length field: its value and its own size v.
+FrameRead read_length(std::span<const std::uint8_t> bytes, std::uint64_t& length, std::size_t& v)
 {
-    std::uint64_t length = 0;
+    if (!bytes.empty() && bytes[0] < 0x80) {
+        length = bytes[0];
+        v = 1;
+        return (length < kMinFrameLength) ? FrameRead::BadLength : FrameRead::Complete;
+    }
+    length = 0;
     bool too_big = false;
-    std::size_t v = 0;
+    v = 0;
     for (;;) {
         if (v == 10)
             return FrameRead::BadLength;
@@ -31,6 +39,28 @@ FrameRead read_frame_header(std::span<const std::uint8_t> bytes, FrameHeader& he
     }
     if (too_big || length < kMinFrameLength || length > kMaxFrameLength)
         return FrameRead::BadLength;
+    return FrameRead::Complete;
+}
+
+} // namespace
+
+FrameRead read_frame_size(std::span<const std::uint8_t> bytes, std::size_t& frame_size)
+{
+    std::uint64_t length = 0;
+    std::size_t v = 0;
+    const FrameRead read = read_length(bytes, length, v);
+    if (read == FrameRead::Complete)
+        frame_size = v + static_cast<std::size_t>(length) - 4;
+    return read;
+}
+
+FrameRead read_frame_header(std::span<const std::uint8_t> bytes, FrameHeader& header)
+{
+    std::uint64_t length = 0;
+    std::size_t v = 0;
+    const FrameRead read = read_length(bytes, length, v);
+    if (read != FrameRead::Complete)
+        return read;
 
     const std::size_t size = v + static_cast<std::size_t>(length) - 4;
     if (bytes.size() < size)

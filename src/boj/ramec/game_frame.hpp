@@ -39,6 +39,10 @@ struct FrameHeader {
     std::size_t payload_size = 0;
 };
 
+// The whole frame's size from its length field alone: NeedMore only while the
+// length field itself is incomplete.
+FrameRead read_frame_size(std::span<const std::uint8_t> bytes, std::size_t& frame_size);
+
 // Reads the frame starting at bytes[0] (which must not be padding).
 FrameRead read_frame_header(std::span<const std::uint8_t> bytes, FrameHeader& header);
 

@@ -71,14 +71,46 @@ void keep_rest(GameFlow& flow)
     }
 }
 
+// While synced the buffer starts with an unfinished frame. Moving only the bytes
+// that finish it spares copying the whole packet into the buffer; what is cut is
+// the same as cutting buffer and packet together. Returns the bytes not yet used.
+std::span<const std::uint8_t> complete_buffered_frame(GameFlow& flow, std::span<const std::uint8_t> new_bytes,
+    std::vector<GameMessage>& out)
+{
+    std::vector<std::uint8_t>& buffer = flow.stream;
+    if (buffer[0] == 0)
+        return new_bytes;
+    std::size_t size = 0;
+    FrameRead read = read_frame_size(buffer, size);
+    while (read == FrameRead::NeedMore && !new_bytes.empty()) {
+        buffer.push_back(new_bytes[0]);
+        new_bytes = new_bytes.subspan(1);
+        read = read_frame_size(buffer, size);
+    }
+    if (read != FrameRead::Complete)
+        return new_bytes;
+    if (size > buffer.size()) {
+        const std::size_t take = std::min(size - buffer.size(), new_bytes.size());
+        buffer.insert(buffer.end(), new_bytes.begin(), new_bytes.begin() + static_cast<std::ptrdiff_t>(take));
+        new_bytes = new_bytes.subspan(take);
+        if (buffer.size() < size)
+            return new_bytes;
+    }
+    const std::size_t keep = cut(flow.synced, buffer, out);
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep));
+    return new_bytes;
+}
+
 } // namespace
 
 void cut_game_stream(GameFlow& flow, std::span<const std::uint8_t> new_bytes, std::vector<GameMessage>& out)
 {
     if (new_bytes.empty())
         return;
+    if (!flow.stream.empty() && flow.synced)
+        new_bytes = complete_buffered_frame(flow, new_bytes, out);
     if (flow.stream.empty()) {
-        // Usual case: the packet starts on a frame boundary, so only its tail needs a copy.
+        // Usual case: the bytes start on a frame boundary, so only their tail needs a copy.
         const std::size_t keep = cut(flow.synced, new_bytes, out);
         flow.stream.assign(new_bytes.begin() + static_cast<std::ptrdiff_t>(keep), new_bytes.end());
     } else {
@@ -100,6 +132,7 @@ void cut_reassembled_bytes(GameFlow& flow, const ReassembledBytes& bytes, std::v
     cut_game_stream(flow, bytes.before_jump, out);
     if (bytes.jumped)
         reset_game_stream(flow);
+    cut_game_stream(flow, bytes.in_place, out);
     cut_game_stream(flow, bytes.bytes, out);
 }
 

@@ -48,6 +48,7 @@ struct Feeder {
         ReassembledBytes out;
         reassemble_segment(flow, s, ms, out);
         stream.insert(stream.end(), out.before_jump.begin(), out.before_jump.end());
+        stream.insert(stream.end(), out.in_place.begin(), out.in_place.end());
         stream.insert(stream.end(), out.bytes.begin(), out.bytes.end());
         jumps += out.jumped;
     }
@@ -250,6 +251,7 @@ TEST(Reassembly, InOrderBytesOfAJumpingTurnAreKeptApart)
     reassemble_segment(flow, data_segment(50, std::span(stream).subspan(50, 50)), 2000, out);
     EXPECT_TRUE(out.jumped);
     EXPECT_EQ(out.before_jump, Bytes(stream.begin() + 50, stream.begin() + 100));
+    EXPECT_TRUE(out.in_place.empty());
     EXPECT_EQ(out.bytes, Bytes(stream.begin() + 200, stream.end()));
 }
 

@@ -109,6 +109,9 @@ Bytes mixed_stream(std::mt19937& rng, std::vector<GameMessage>& expected)
         } else {
             frame = test::time_sync_frame(1'700'000'000'000 + i);
             expected.push_back(GameMessage{54, Bytes(frame.begin() + 3, frame.end())});
+            // Garbage that loses sync (a bad length, an endless length field) until the next time sync.
+            if (kind == 9)
+                frame = concat({i % 2 ? Bytes{0x05, 0x44, 0x0E, 0x00} : Bytes(12, 0x80), frame});
         }
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
