@@ -41,7 +41,7 @@ std::optional<std::size_t> decode_lz4_block(std::span<const std::uint8_t> in, st
         std::size_t literals = token >> 4;
 
         // Common case: short literals and a short match with room on both sides for fixed-size copies.
-        if (literals < 15 && iend - ip >= 18 && oend - op >= 40) {
+        if (literals < 15 && iend - ip >= 18 && oend - op >= 48) {
             copy16(op, ip);
             op += literals;
             ip += literals;
@@ -50,9 +50,14 @@ std::optional<std::size_t> decode_lz4_block(std::span<const std::uint8_t> in, st
             if (match < 15 && offset >= 8 && offset <= static_cast<std::size_t>(op - ostart)) {
                 ip += 2;
                 const std::uint8_t* from = op - offset;
-                copy8(op, from);
-                copy8(op + 8, from + 8);
-                copy8(op + 16, from + 16);
+                if (offset >= 16) {
+                    copy16(op, from);
+                    copy16(op + 16, from + 16);
+                } else {
+                    copy8(op, from);
+                    copy8(op + 8, from + 8);
+                    copy8(op + 16, from + 16);
+                }
                 op += match + 4;
                 continue;
             }
@@ -68,7 +73,13 @@ std::optional<std::size_t> decode_lz4_block(std::span<const std::uint8_t> in, st
             return std::nullopt;
         if (literals > static_cast<std::size_t>(oend - op))
             return std::nullopt;
-        std::memcpy(op, ip, literals);
+        if (iend - ip >= static_cast<std::ptrdiff_t>(literals + 16) && oend - op >= static_cast<std::ptrdiff_t>(literals + 16)) {
+            // Copying whole 16-byte steps beats a call for the exact size; both ends have room for the overrun.
+            for (std::size_t done = 0; done < literals; done += 16)
+                copy16(op + done, ip + done);
+        } else {
+            std::memcpy(op, ip, literals);
+        }
         op += literals;
         ip += literals;
         if (ip == iend)
@@ -88,7 +99,12 @@ std::optional<std::size_t> decode_lz4_block(std::span<const std::uint8_t> in, st
         if (match > static_cast<std::size_t>(oend - op))
             return std::nullopt;
         const std::uint8_t* from = op - offset;
-        if (offset >= match) {
+        if (offset >= 16 && oend - op >= static_cast<std::ptrdiff_t>(match + 16)) {
+            // 16-byte steps read only bytes written at least one step earlier.
+            for (std::size_t done = 0; done < match; done += 16)
+                copy16(op + done, from + done);
+            op += match;
+        } else if (offset >= match) {
             std::memcpy(op, from, match);
             op += match;
         } else if (offset >= 8 && oend - op >= static_cast<std::ptrdiff_t>(match + 8)) {
