@@ -77,8 +77,8 @@ std::optional<std::size_t> decode_lz4_block(std::span<const std::uint8_t> in, st
             // Copying whole 16-byte steps beats a call for the exact size; both ends have room for the overrun.
             for (std::size_t done = 0; done < literals; done += 16)
                 copy16(op + done, ip + done);
-        } else {
-            std::memcpy(op, ip, literals);
+        } else if (literals > 0) {
+            std::memcpy(op, ip, literals); // an empty output has no buffer at all
         }
         op += literals;
         ip += literals;
