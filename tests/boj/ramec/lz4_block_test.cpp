@@ -53,8 +53,9 @@ TEST(Lz4Block, DecodesWhatLiblz4Compresses)
             EXPECT_EQ(decode(block, n), data) << kind << " " << n;
             // More room than needed is fine; the count tells what was produced.
             EXPECT_EQ(decode(block, n + 100), data) << kind << " " << n;
-            if (n > 1)
+            if (n > 1) {
                 EXPECT_EQ(decode(block, n - 1), std::nullopt) << kind << " " << n;
+            }
         }
     }
 }
@@ -105,8 +106,9 @@ TEST(Lz4Block, EveryTruncationOfAValidBlockFailsOrYieldsAPrefix)
     for (std::size_t cut = 0; cut < block.size(); ++cut) {
         const Bytes part(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
         const auto got = decode(part, data.size());
-        if (got)
+        if (got) {
             EXPECT_TRUE(std::equal(got->begin(), got->end(), data.begin())) << cut;
+        }
     }
 }
 
