@@ -165,6 +165,34 @@ TEST(PacketPath, LossJumpsAndResyncsAtTheNextTimeSync)
     }
 }
 
+TEST(PacketPath, WholeFramesInTheTurnThatJumpsAreStillDelivered)
+{
+    PacketPath p;
+    std::vector<TimedMessage> dispatched;
+    const auto take = [&](std::uint32_t sequence, const Bytes& payload, std::uint64_t ms) {
+        test::TcpPacketSpec spec;
+        spec.sequence = sequence;
+        spec.payload = payload;
+        p.take_packet(kLinkRaw, test::tcp_packet(kLinkRaw, spec), 0, ms * 1000, dispatched);
+    };
+    const std::uint64_t ms = kStartUs / 1000;
+    const Bytes syncs = concat({test::time_sync_frame(static_cast<std::int64_t>(ms)), test::time_sync_frame(static_cast<std::int64_t>(ms)),
+        test::time_sync_frame(static_cast<std::int64_t>(ms))});
+    take(1000, syncs, ms);
+    ASSERT_EQ(dispatched.size(), 3u);
+    const std::uint32_t next = 1000 + static_cast<std::uint32_t>(syncs.size());
+    // A gap of 10 bytes, then a time sync waiting beyond it.
+    const Bytes later = test::time_sync_frame(static_cast<std::int64_t>(ms));
+    take(next + 50 + 10, later, ms);
+    // The bytes before the gap arrive late enough to make the stream jump in the same turn.
+    const Bytes whole = game_frame(0x4747, Bytes(47, 0x47));
+    ASSERT_EQ(whole.size(), 50u);
+    take(next, whole, ms + 2000);
+    ASSERT_EQ(dispatched.size(), 5u);
+    EXPECT_EQ(dispatched[3].message, (GameMessage{0x4747, Bytes(47, 0x47)}));
+    EXPECT_EQ(dispatched[4].message.code, 54);
+}
+
 TEST(PacketPath, ClosingSegmentDeliversItsPayloadThenEndsTheGameConnection)
 {
     for (std::uint8_t closing : {std::uint8_t(test::kFin | test::kAck), std::uint8_t(test::kRst | test::kAck)}) {

@@ -84,7 +84,8 @@ TEST(DecodeTcpPacket, EveryLinkTypeFindsThePayload)
         spec.payload = {1, 2, 3, 4, 5, 6, 7};
         spec.ip_option_bytes = 8;
         spec.tcp_option_bytes = 12;
-        const TcpSegment s = decode_tcp_packet(c.link_type, test::tcp_packet(c.link_type, spec, c.options));
+        const Bytes frame = test::tcp_packet(c.link_type, spec, c.options); // the payload is a view into it
+        const TcpSegment s = decode_tcp_packet(c.link_type, frame);
         ASSERT_EQ(s.kind, SegmentKind::Data) << c.name;
         EXPECT_EQ(Bytes(s.payload.begin(), s.payload.end()), spec.payload) << c.name;
         EXPECT_EQ(s.destination().port, 7777) << c.name;
@@ -128,7 +129,8 @@ TEST(DecodeTcpPacket, TotalLengthDecidesWhereThePacketEnds)
         TcpPacketSpec spec = bare_spec();
         spec.payload = Bytes(10, 0xAB);
         spec.total_length = c.total_length;
-        const TcpSegment s = decode_tcp_packet(kLinkRaw, test::tcp_packet(kLinkRaw, spec));
+        const Bytes packet = test::tcp_packet(kLinkRaw, spec);
+        const TcpSegment s = decode_tcp_packet(kLinkRaw, packet);
         ASSERT_EQ(s.kind, SegmentKind::Data) << c.name;
         EXPECT_EQ(s.payload.size(), c.payload) << c.name;
     }
