@@ -43,6 +43,7 @@ PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t sou
             step.took_over = outcome.took_over;
             step.dispatched = outcome.dispatched;
         }
+        m_bytes.in_place = {}; // a view into this packet only
     }
 
     if (segment.kind == SegmentKind::Ends) {
