@@ -1,9 +1,16 @@
-#include <cstdio>
+#include "aplikace/sestaveni.hpp"
+#include "aplikace/start.hpp"
 
-// The window shell is not assembled yet; the entry says so instead of
-// pretending to start.
-int main()
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
 {
-    std::puts("ZV App: the window shell is not built yet; run scripts/test to exercise the backend.");
-    return 0;
+    std::vector<std::string> args(argv, argv + argc);
+    // The command dispatcher, the managed states and the recordings pruning
+    // plug in here through the handlers; left empty, the shell answers every
+    // program command as unknown.
+    zv::ProgramHandlers handlers;
+    zv::ProcessStartEnvironment env(args, std::move(handlers));
+    return zv::start_application(args, env);
 }
