@@ -1,6 +1,7 @@
 #include "kontext/zasady.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace zv {
 
@@ -18,9 +19,12 @@ std::string policy_header(const SecurityPolicy& policy, std::span<const std::str
         bool kept = std::find(policy.keep_as_written.begin(), policy.keep_as_written.end(), d.name)
                     != policy.keep_as_written.end();
         if (d.name == "script-src" && !kept) {
+            std::vector<std::string_view> added;
             for (auto s : script_sources) {
-                if (std::find(d.sources.begin(), d.sources.end(), s) != d.sources.end())
+                if (std::find(d.sources.begin(), d.sources.end(), s) != d.sources.end()
+                    || std::find(added.begin(), added.end(), s) != added.end())
                     continue;
+                added.push_back(s);
                 out += ' ';
                 out += s;
             }
