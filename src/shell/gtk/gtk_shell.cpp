@@ -87,6 +87,8 @@ public:
         *m_alive = false;
         if (m_listener_source)
             g_source_remove(m_listener_source);
+        if (m_ready_source)
+            g_source_remove(m_ready_source);
         for (auto& w : m_windows) {
             if (w->window)
                 gtk_widget_destroy(w->window);
@@ -116,12 +118,13 @@ public:
         if (m_listener) {
             m_listener_source = g_unix_fd_add(m_listener->fd(), G_IO_IN, on_instance_ready, this);
         }
+        // The loop's first turn is its ready event.
+        m_ready_source = g_idle_add(on_loop_ready, this);
         return {};
     }
 
     int run() override
     {
-        g_idle_add(on_loop_ready, this);
         g_main_loop_run(m_loop);
         if (m_hooks.exiting)
             m_hooks.exiting(*this);
@@ -225,6 +228,9 @@ public:
         std::string url = config.url;
         while (!url.empty() && url.front() == '/')
             url.erase(url.begin());
+        // The start page is the application's root route; its router knows no "/index.html".
+        if (url == "index.html" || url.starts_with("index.html?") || url.starts_with("index.html#"))
+            url.erase(0, std::string_view("index.html").size());
         webkit_web_view_load_uri(w->view, (std::string(k_origin) + "/" + url).c_str());
         gtk_widget_show(GTK_WIDGET(w->view));
         // Before the loop is ready the setup hook still decides; the windows appear after it.
@@ -369,6 +375,7 @@ private:
     static gboolean on_loop_ready(gpointer data)
     {
         auto* self = static_cast<GtkShell*>(data);
+        self->m_ready_source = 0;
         if (self->m_hooks.setup) {
             auto r = self->m_hooks.setup(*self);
             if (!r) {
@@ -575,6 +582,7 @@ private:
     std::vector<std::string> m_args;
     std::unique_ptr<platforma::InstanceListener> m_listener;
     guint m_listener_source = 0;
+    guint m_ready_source = 0;
     std::shared_ptr<bool> m_alive;
     GMainLoop* m_loop = nullptr;
     WebKitWebContext* m_web_context = nullptr;
