@@ -1,6 +1,7 @@
 #include "platforma/proces.hpp"
 
 #include <cerrno>
+#include <string_view>
 #include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
@@ -30,7 +31,8 @@ private:
     int m_fd;
 };
 
-Result<int> spawn(const std::string& program, const std::vector<std::string>& args, bool search_path)
+Result<int> spawn(const std::string& program, const std::vector<std::string>& args, bool search_path,
+                  char** env = environ)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -38,8 +40,8 @@ Result<int> spawn(const std::string& program, const std::vector<std::string>& ar
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = search_path ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                         : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int rc = search_path ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), env)
+                         : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env);
     if (rc != 0)
         return Error::from_errno(rc);
     return static_cast<int>(pid);
@@ -135,7 +137,19 @@ Result<void> relaunch_with_capture_rights(const std::vector<std::string>& args)
         return status.error();
     if (status.value() != 0)
         return Error::from_literal(ErrorKind::Os, "the capture rights were not granted");
-    auto again = spawn(exe.value().string(), args, false);
+    // A mount that ignores file capabilities (nosuid) would leave the new copy
+    // without them; it must not ask again and again, so it is told not to ask.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+        if (!std::string_view(*e).starts_with("ZV_BEZ_SPRAVCE="))
+            env_text.emplace_back(*e);
+    }
+    env_text.emplace_back("ZV_BEZ_SPRAVCE=");
+    std::vector<char*> env;
+    for (auto& e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    auto again = spawn(exe.value().string(), args, false, env.data());
     if (!again)
         return again.error();
     return {};

@@ -73,7 +73,23 @@ public:
         std::string key;
         GtkWidget* window = nullptr;
         WebKitWebView* view = nullptr;
+        WebKitUserContentManager* content = nullptr;
+        gulong message_handler = 0;
         bool visible_wanted = true;
+
+        // The page's messages name this record; none may arrive once it is gone.
+        void tear_down()
+        {
+            if (content && message_handler)
+                g_signal_handler_disconnect(content, message_handler);
+            message_handler = 0;
+            if (window)
+                gtk_widget_destroy(window);
+            window = nullptr;
+            if (content)
+                g_object_unref(content);
+            content = nullptr;
+        }
     };
 
     GtkShell(const AppContext& context, ShellHooks hooks, ShellOptions options)
@@ -89,10 +105,8 @@ public:
             g_source_remove(m_listener_source);
         if (m_ready_source)
             g_source_remove(m_ready_source);
-        for (auto& w : m_windows) {
-            if (w->window)
-                gtk_widget_destroy(w->window);
-        }
+        for (auto& w : m_windows)
+            w->tear_down();
         m_windows.clear();
         if (m_web_context)
             g_object_unref(m_web_context);
@@ -208,12 +222,13 @@ public:
                                                                nullptr);
         webkit_user_content_manager_add_script(content, user_script);
         webkit_user_script_unref(user_script);
-        g_signal_connect(content, "script-message-with-reply-received::zv", G_CALLBACK(on_page_message), w.get());
+        w->content = content;
+        w->message_handler = g_signal_connect(content, "script-message-with-reply-received::zv",
+                                              G_CALLBACK(on_page_message), w.get());
         webkit_user_content_manager_register_script_message_handler_with_reply(content, "zv", nullptr);
 
         w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context,
                                                "user-content-manager", content, nullptr));
-        g_object_unref(content);
         GdkRGBA bg{0, 0, 0, config.transparent ? 0.0 : 1.0};
         if (config.background) {
             bg = GdkRGBA{config.background->r / 255.0, config.background->g / 255.0, config.background->b / 255.0,
@@ -360,7 +375,7 @@ private:
             return;
         std::unique_ptr<Window> w = std::move(*it);
         m_windows.erase(it);
-        gtk_widget_destroy(w->window);
+        w->tear_down();
         if (m_windows.empty())
             exit(0);
     }
