@@ -38,7 +38,7 @@ SetupSteps system_setup_steps()
 
 Result<void> setup_application(AppHandle& app, const SetupSteps& steps)
 {
-    const auto& identifier = app.context().identity.identifier;
+    const std::string_view identifier = k_bundle_identifier;
     auto local = steps.local_data_folder();
     // The temporary folder is needed only as the fallback.
     std::filesystem::path temp;
@@ -70,7 +70,7 @@ Result<void> setup_application(AppHandle& app, const SetupSteps& steps)
             return r;
     }
 
-    const auto& args = app.args();
+    const auto args = app.args();
     if (std::find(args.begin(), args.end(), k_hidden_option) != args.end() && app.has_window("main"))
         (void)app.hide_window("main");
     return {};

@@ -112,7 +112,10 @@ void route_page_call(const BridgeRoutes& routes, std::string_view label, bool ow
         break;
     }
     std::string name = call.name;
-    CommandCall command{std::move(call.name), std::move(call.args), answer};
+    CommandCall command;
+    command.name = std::move(call.name);
+    command.args = std::move(call.args);
+    command.answer = answer;
     bool taken = name.starts_with("plugin:") ? (routes.facility && routes.facility(label, std::move(command)))
                                              : (routes.program && routes.program(std::move(command)));
     if (!taken)

@@ -24,10 +24,6 @@ public:
     std::vector<std::string> requests; // "show main", "hide main", ...
     std::optional<int> exit_code;
     std::vector<std::string> argv{"zv-app"};
-    AppContext ctx;
-
-    FakeAppHandle() { ctx.identity.identifier = "cz.brindlemoor.app"; }
-
     EventEmitter& emitter() override { return events; }
     void run_on_main(std::function<void()> task) override { task(); }
     bool has_window(std::string_view label) override { return windows.find(label) != windows.end(); }
@@ -72,8 +68,7 @@ public:
         return r;
     }
     void exit(int code) override { exit_code = code; }
-    const std::vector<std::string>& args() const override { return argv; }
-    const AppContext& context() const override { return ctx; }
+    std::vector<std::string> args() const override { return argv; }
 
     void add_window(std::string label)
     {

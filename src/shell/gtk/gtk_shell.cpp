@@ -300,8 +300,7 @@ public:
         g_main_loop_quit(m_loop);
     }
 
-    const std::vector<std::string>& args() const override { return m_args; }
-    const AppContext& context() const override { return m_context; }
+    std::vector<std::string> args() const override { return m_args; }
 
     // EventEmitter: queued, never waits.
     void emit(std::string_view event, std::string json_payload) override
