@@ -7,9 +7,11 @@ namespace zv {
 std::string relaunch_parameter_text(std::span<const std::string> args)
 {
     std::string out;
+    bool first = true;
     for (const auto& a : args) {
-        if (!out.empty() || &a != &args.front())
+        if (!first)
             out += ' ';
+        first = false;
         if (a.empty() || a.find(' ') != std::string::npos)
             out += '"' + a + '"';
         else

@@ -484,91 +484,92 @@ private:
         return TRUE;
     }
 
-    // The shell's own facility commands that this build carries.
+    // The shell's own facility commands that this build carries; false for the others.
     bool facility(std::string_view label, CommandCall call)
     {
-        const auto& args = call.args ? *call.args : nlohmann::json::object();
-        auto target = [&]() -> std::string {
-            if (args.is_object() && args.contains("label") && args["label"].is_string())
-                return args["label"].get<std::string>();
-            return std::string(label);
-        };
-        auto ok = [&](std::string json = "null") { call.answer(CommandAnswer{true, std::move(json)}); };
-        auto fail = [&](const Error& e) { call.answer(CommandAnswer{false, e.display()}); };
-        auto done = [&](Result<void> r) { r ? ok() : fail(r.error()); };
+        const nlohmann::json args = call.args && call.args->is_object() ? *call.args : nlohmann::json::object();
         const std::string& n = call.name;
+        auto text_arg = [&](const char* key, std::string fallback) {
+            auto it = args.find(key);
+            return it != args.end() && it->is_string() ? it->get<std::string>() : fallback;
+        };
+        const std::string target = text_arg("label", std::string(label));
+        auto answer = [&](Result<void> r) {
+            call.answer(r ? CommandAnswer{true, "null"} : CommandAnswer{false, r.error().display()});
+            return true;
+        };
+        auto answer_json = [&](std::string json) {
+            call.answer(CommandAnswer{true, std::move(json)});
+            return true;
+        };
+
         if (n == "plugin:app|version")
-            return ok(quote_json_string(m_context.identity.version_text)), true;
+            return answer_json(quote_json_string(m_context.identity.version_text));
         if (n == "plugin:app|identifier")
-            return ok(quote_json_string(m_context.identity.identifier)), true;
-        if (n == "plugin:app|name")
-            return ok(quote_json_string(m_context.identity.product_name)), true;
+            return answer_json(quote_json_string(m_context.identity.identifier));
         if (n == "plugin:event|emit" || n == "plugin:event|emit_to") {
-            if (!args.is_object() || !args.contains("event") || !args["event"].is_string()) {
+            auto event = args.find("event");
+            if (event == args.end() || !event->is_string()) {
                 call.answer(CommandAnswer{false, "invalid args `event` for command `" + n + "`"});
                 return true;
             }
-            std::string event = args["event"].get<std::string>();
-            std::string payload = args.contains("payload") ? args["payload"].dump() : "null";
-            if (n == "plugin:event|emit") {
-                emit(event, payload);
-            } else {
-                std::string to = args.contains("target") && args["target"].is_string() ? args["target"].get<std::string>()
-                                                                                        : std::string();
-                emit_to(to, event, payload);
-            }
-            return ok(), true;
+            auto payload = args.find("payload");
+            std::string json = payload == args.end() ? "null" : payload->dump();
+            if (n == "plugin:event|emit")
+                emit(event->get<std::string>(), std::move(json));
+            else
+                emit_to(text_arg("target", ""), event->get<std::string>(), json);
+            return answer({});
         }
-        if (n == "plugin:window|start_dragging") {
-            return with_window_cmd(target(), call, [](Window& w) {
-                GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-                GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-                gint x = 0, y = 0;
-                if (pointer)
-                    gdk_device_get_position(pointer, nullptr, &x, &y);
-                gtk_window_begin_move_drag(GTK_WINDOW(w.window), 1, x, y, GDK_CURRENT_TIME);
-            });
-        }
+        if (n == "plugin:window|start_dragging")
+            return answer(with_window(target, [](Window& w) { begin_drag(w); }));
         if (n == "plugin:window|minimize")
-            return with_window_cmd(target(), call, [](Window& w) { gtk_window_iconify(GTK_WINDOW(w.window)); });
+            return answer(with_window(target, [](Window& w) { gtk_window_iconify(GTK_WINDOW(w.window)); }));
         if (n == "plugin:window|toggle_maximize" || n == "plugin:window|internal_toggle_maximize") {
-            return with_window_cmd(target(), call, [](Window& w) {
+            return answer(with_window(target, [](Window& w) {
                 GtkWindow* win = GTK_WINDOW(w.window);
-                gtk_window_is_maximized(win) ? gtk_window_unmaximize(win) : gtk_window_maximize(win);
-            });
+                if (gtk_window_is_maximized(win))
+                    gtk_window_unmaximize(win);
+                else
+                    gtk_window_maximize(win);
+            }));
         }
         if (n == "plugin:window|show")
-            return done(show_window(target())), true;
+            return answer(show_window(target));
         if (n == "plugin:window|hide")
-            return done(hide_window(target())), true;
+            return answer(hide_window(target));
         if (n == "plugin:window|unminimize")
-            return done(unminimize_window(target())), true;
+            return answer(unminimize_window(target));
         if (n == "plugin:window|set_focus")
-            return done(focus_window(target())), true;
+            return answer(focus_window(target));
         if (n == "plugin:window|close") {
-            // Closing may destroy the calling window: answer first, then close at the next turn.
-            std::string t = target();
-            ok();
-            run_on_main([this, t] { (void)close_window(t); });
+            if (!has_window(target))
+                return answer(no_window(target));
+            // Closing may destroy the calling window: answer first, close at the next turn.
+            answer({});
+            run_on_main([this, target] { (void)close_window(target); });
             return true;
         }
         if (n == "plugin:process|exit") {
-            int code = args.is_object() && args.contains("code") && args["code"].is_number_integer()
-                           ? args["code"].get<int>()
-                           : 0;
-            ok();
-            run_on_main([this, code] { exit(code); });
+            auto code = args.find("code");
+            int value = code != args.end() && code->is_number_integer() ? code->get<int>() : 0;
+            answer({});
+            run_on_main([this, value] { exit(value); });
             return true;
         }
         return false;
     }
 
-    template <typename F>
-    bool with_window_cmd(const std::string& label, CommandCall& call, F&& f)
+    // A move that follows the pointer from where it is now; the page's press
+    // event is not the toolkit's, so the pointer's position stands in for it.
+    static void begin_drag(Window& w)
     {
-        auto r = with_window(label, std::forward<F>(f));
-        call.answer(r ? CommandAnswer{true, "null"} : CommandAnswer{false, r.error().display()});
-        return true;
+        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w.window));
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        gint x = 0, y = 0;
+        if (pointer)
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(GTK_WINDOW(w.window), 1, x, y, GDK_CURRENT_TIME);
     }
 
     static void on_script_done(GObject* source, GAsyncResult* result, gpointer data)

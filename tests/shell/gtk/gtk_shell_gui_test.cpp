@@ -218,6 +218,29 @@ TEST_F(ShellFixture, EventsReachEveryWindowThroughTheLoop)
         })) << label;
         EXPECT_EQ(nlohmann::json::parse(got), nlohmann::json::parse(R"([{"bezi":true,"text":"\"</script>"}])"));
     }
+
+    // A page's event goes through the shell to every window, the sender's own too.
+    ASSERT_TRUE(in_page(*m_shell, "main",
+                        "window.__relayed = []; window.__ZV__.listen('overlay-pripraven', (p) => window.__relayed.push(p));"
+                        "return 1;")
+                    .ok());
+    auto sent = in_page(*m_shell, "overlay-pety",
+                        "return await window.__ZV__.invoke('plugin:event|emit', {event: 'overlay-pripraven', payload: {id: 'pety'}});");
+    ASSERT_TRUE(sent.ok());
+    EXPECT_EQ(sent.value(), "null");
+    std::string relayed;
+    ASSERT_TRUE(pump_until([&] {
+        auto r = in_page(*m_shell, "main", "return window.__relayed;");
+        relayed = r ? r.value() : "";
+        return relayed != "[]";
+    }));
+    EXPECT_EQ(nlohmann::json::parse(relayed), nlohmann::json::parse(R"([{"id":"pety"}])"));
+
+    auto no_window = in_page(*m_shell, "main",
+                             "try { await window.__ZV__.invoke('plugin:window|hide', {label: 'nic'}); return 'hidden'; }"
+                             " catch (e) { return e; }");
+    ASSERT_TRUE(no_window.ok());
+    EXPECT_EQ(no_window.value(), "\"no window nic\"");
 }
 
 } // namespace
