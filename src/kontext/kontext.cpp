@@ -1,5 +1,6 @@
 #include "kontext/kontext.hpp"
 
+#include "kontext/ikona.hpp"
 #include "kontext/nastaveni_sestaveni.hpp"
 
 #include <algorithm>
@@ -221,6 +222,7 @@ AppContext build_app_context(EmbeddedAssets assets)
     ctx.updater.windows_install_mode = "passive";
 
     ctx.assets = assets;
+    ctx.default_window_icon = default_window_icon();
     return ctx;
 }
 

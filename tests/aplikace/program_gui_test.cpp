@@ -187,6 +187,7 @@ TEST(Program, OpensTheFramelessMainWindowAndItsDataFolder)
     EXPECT_NE(hints.find("minimum size: 960 by 600"), std::string::npos) << hints;
     // GTK asks for no decorations through the Motif hints.
     EXPECT_NE(run_capture("xprop -id " + *window + " _MOTIF_WM_HINTS").find("0x2, 0x0, 0x0"), std::string::npos);
+    EXPECT_NE(run_capture("xprop -id " + *window + " _NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(home.path() / "data" / "cz.brindlemoor.app"));
 }
 

@@ -40,6 +40,10 @@ TEST(AppContext, IdentityAndTheMainWindow)
     EXPECT_EQ(main.background->g, 0x09);
     EXPECT_EQ(main.background->b, 0x0D);
     EXPECT_EQ(main.background->a, 0xFF);
+    ASSERT_TRUE(c.default_window_icon);
+    EXPECT_EQ(c.default_window_icon->width, 32);
+    EXPECT_EQ(c.default_window_icon->height, 32);
+    EXPECT_EQ(c.default_window_icon->rgba.size(), 32u * 32u * 4u);
     EXPECT_EQ(c.updater.windows_install_mode, "passive");
     ASSERT_EQ(c.updater.endpoints.size(), 1u);
     EXPECT_TRUE(c.updater.endpoints[0].ends_with("/app/latest.json"));

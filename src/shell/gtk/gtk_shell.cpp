@@ -110,6 +110,8 @@ public:
         m_windows.clear();
         if (m_web_context)
             g_object_unref(m_web_context);
+        if (m_icon)
+            g_object_unref(m_icon);
         if (m_loop)
             g_main_loop_unref(m_loop);
     }
@@ -120,6 +122,12 @@ public:
             return Error::from_literal(ErrorKind::Unsupported,
                                        "no display: ZV App needs a graphical session (DISPLAY or WAYLAND_DISPLAY)");
         m_loop = g_main_loop_new(nullptr, FALSE);
+        if (const auto& icon = m_context.default_window_icon) {
+            GBytes* pixels = g_bytes_new(icon->rgba.data(), icon->rgba.size());
+            m_icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon->width, icon->height,
+                                               icon->width * 4);
+            g_bytes_unref(pixels);
+        }
         m_web_context = webkit_web_context_new();
         webkit_web_context_register_uri_scheme(m_web_context, k_scheme, on_scheme_request, this, nullptr);
         auto* security = webkit_web_context_get_security_manager(m_web_context);
@@ -204,6 +212,8 @@ public:
         if (config.position)
             gtk_window_move(win, config.position->first, config.position->second);
         gtk_window_set_decorated(win, config.decorations);
+        if (m_icon)
+            gtk_window_set_icon(win, m_icon);
         gtk_window_set_keep_above(win, config.always_on_top);
         gtk_window_set_skip_taskbar_hint(win, config.skip_taskbar);
         gtk_window_set_skip_pager_hint(win, config.skip_taskbar);
@@ -601,6 +611,7 @@ private:
     std::shared_ptr<bool> m_alive;
     GMainLoop* m_loop = nullptr;
     WebKitWebContext* m_web_context = nullptr;
+    GdkPixbuf* m_icon = nullptr;
     std::vector<std::unique_ptr<Window>> m_windows;
     bool m_ready = false;
     int m_exit_code = 0;
