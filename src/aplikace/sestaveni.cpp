@@ -4,6 +4,7 @@
 #include "aplikace/spravce.hpp"
 #include "platforma/proces.hpp"
 #include "platforma/slozky.hpp"
+#include "shell/asynchronni_beh.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +68,14 @@ AppContext ProcessStartEnvironment::build_context()
 Result<int> ProcessStartEnvironment::run_application(const AppContext& context,
                                                      std::unique_ptr<platforma::InstanceListener> listener)
 {
+    auto async = std::make_unique<AsyncRuntime>();
+    AsyncSpawner spawn_async = [runtime = async.get()](std::function<void()> task) { runtime->spawn(std::move(task)); };
     ShellHooks hooks;
-    hooks.command = m_handlers.commands;
+    if (m_handlers.commands) {
+        hooks.command = [commands = m_handlers.commands, spawn_async](AppHandle& app, CommandCall call) {
+            return commands(app, std::move(call), spawn_async);
+        };
+    }
     auto handlers = m_handlers;
     hooks.setup = [handlers](AppHandle& app) {
         SetupSteps steps = system_setup_steps();
@@ -88,7 +95,10 @@ Result<int> ProcessStartEnvironment::run_application(const AppContext& context,
     auto shell = create_shell(context, std::move(hooks), std::move(options));
     if (!shell)
         return shell.error();
-    return shell.value()->run();
+    int code = shell.value()->run();
+    // The tasks still running may use the shell; they end before it goes.
+    async.reset();
+    return code;
 }
 
 void ProcessStartEnvironment::report(std::string_view text)

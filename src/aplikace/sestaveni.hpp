@@ -12,7 +12,8 @@ namespace zv {
 
 struct ProgramHandlers {
     // The program's commands behind the bridge; empty: every name is unknown.
-    std::function<bool(AppHandle&, CommandCall)> commands;
+    // `spawn_async` is the shell's asynchronous run time, alive while the loop runs.
+    std::function<bool(AppHandle&, CommandCall, const AsyncSpawner& spawn_async)> commands;
     // Builds and registers the managed states in setup.
     std::function<Result<void>(AppHandle&, const AppFolders&)> register_states;
     std::function<void(const std::filesystem::path& recordings, std::uint64_t now_ms)> prune_recordings;

@@ -22,7 +22,8 @@ public:
 
     // Any thread; queues to the main loop and never waits.
     virtual EventEmitter& emitter() = 0;
-    // Any thread: runs `task` on the main thread at the loop's next turn.
+    // Any thread: runs `task` on the main thread at the loop's next turn. A
+    // worker must not wait for it: after the loop has ended it never runs.
     virtual void run_on_main(std::function<void()> task) { task(); }
 
     virtual bool has_window(std::string_view) { return false; }
