@@ -217,8 +217,8 @@ void apply_feature_switches(MeterState& state, const Funkce& switches)
         reset_pvp_state(c);
         c.last_pvp_summary.reset();
     }
-    // Turning the buff tracker off empties its live buffs; that part belongs
-    // to the buff tracker's own state.
+    // The buff tracker empties its own live buffs when `buffy` goes off; its
+    // state is not part of the fight.
     state.funkce = switches;
 }
 

@@ -334,6 +334,39 @@ TEST_F(EntityFixture, NpcKilledEndsFightAndRenamesQueuedRecord)
     EXPECT_EQ(ctx.fight_state, fight_state::killed);
 }
 
+TEST_F(EntityFixture, NpcKilledNeverRenamesAPvpRecord)
+{
+    Zaznam pvp;
+    pvp.boss = "PvP";
+    pvp.druh = "pvp";
+    pvp.pvp = PvpDetail{};
+    Zaznam fight;
+    fight.sablona = 2'000'000;
+    struct Case {
+        const char* name;
+        std::uint32_t target_template;
+        std::deque<Zaznam> queue;
+        std::size_t renamed; // index in the queue, or the queue's size for none
+    };
+    const std::vector<Case> cases = {
+        {"the fight before a PvP record", 2'000'000, {fight, pvp}, 0},
+        {"a PvP record alone, target of template 0", 0, {pvp}, 1},
+    };
+    for (const auto& c : cases) {
+        ctx = FightContext{};
+        ctx.catalogs = &catalogs;
+        open_fight_on(9);
+        ctx.entities[9] = EntityRecord{5, 100, c.target_template, 0, 0, 0};
+        ctx.finished_records = c.queue;
+        feed(test::npc_killed(2'500'000));
+        for (std::size_t i = 0; i < c.queue.size(); ++i) {
+            const bool renamed = i == c.renamed;
+            EXPECT_EQ(ctx.finished_records[i].boss, renamed ? "#2500000" : c.queue[i].boss) << c.name;
+            EXPECT_EQ(ctx.finished_records[i].druh, renamed ? "silny" : c.queue[i].druh) << c.name;
+        }
+    }
+}
+
 TEST_F(EntityFixture, NpcKilledOfAnotherTemplateLeavesTheFight)
 {
     catalogs.bosses_by_template[{3'000'000, 0}] = "Velky";
