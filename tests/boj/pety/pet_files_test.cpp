@@ -86,10 +86,11 @@ TEST_F(PetFilesOnDisk, WritesAKnownCollectionAndRetriesAFailedWrite)
     tracker.collection_known = true;
     tracker.collection = {{12, {2, 7}}};
     tracker.collection_to_save = true;
+    folder.write("pety-sbirka.json", R"({"1":[1,1]})");
     std::filesystem::create_directory(folder / "pety-sbirka.json.tmp");
     save_pet_file(tracker, history);
     EXPECT_TRUE(tracker.collection_to_save);
-    EXPECT_FALSE(folder.exists("pety-sbirka.json"));
+    EXPECT_EQ(folder.read("pety-sbirka.json"), R"({"1":[1,1]})");
 
     std::filesystem::remove(folder / "pety-sbirka.json.tmp");
     save_pet_file(tracker, history);
