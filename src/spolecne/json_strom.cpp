@@ -4,6 +4,8 @@
 
 namespace zv {
 
+JsonNode::JsonNode() noexcept = default;
+
 namespace {
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {

@@ -255,7 +255,8 @@ void apply_listed_buff(BuffTracker& tracker, const ListedBuff& entry, std::uint6
 
 void restore_remembered(BuffTracker& tracker, const std::vector<ListedBuff>& listed, std::uint64_t now)
 {
-    for (const auto& [buff_id, memory] : tracker.remembered) {
+    for (const auto& [remembered_id, memory] : tracker.remembered) {
+        const std::uint32_t buff_id = remembered_id;
         const bool mentioned =
             std::any_of(listed.begin(), listed.end(), [&](const ListedBuff& e) { return e.buff_id == buff_id; });
         if (mentioned || memory.konec_ms <= now)
