@@ -4,8 +4,6 @@
 
 namespace zv {
 
-JsonNode::JsonNode() noexcept = default;
-
 namespace {
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {

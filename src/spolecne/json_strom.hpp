@@ -26,10 +26,6 @@ struct JsonNode {
     std::vector<JsonNode> items;      // Kind::Array
     std::vector<std::pair<std::string, JsonNode>> members; // Kind::Object, in text order
 
-    // Out of line: clang with libstdc++ cannot build the implicit constructor
-    // while `members` names the incomplete JsonNode.
-    JsonNode() noexcept;
-
     bool is_number() const { return kind == Kind::Unsigned || kind == Kind::Negative || kind == Kind::Float; }
 };
 
