@@ -3,6 +3,8 @@
 // fight context and the parts of the trackers.
 
 #include "boj/funkce.hpp"
+#include "boj/meny/currency_part.hpp"
+#include "boj/svet/world_part.hpp"
 #include "boj/zpravy/fight_context.hpp"
 
 #include <cstdint>
@@ -19,8 +21,6 @@ struct UserPosition {
 };
 
 // Stand-ins until the trackers' own types join here.
-struct WorldPart {};
-struct CurrencyPart {};
 struct PetTracker {};
 struct EquipmentTracker {};
 struct BuffTracker {};

@@ -5,9 +5,6 @@
 
 namespace zv {
 
-void world_stage(MeterState&, const GameMessage&, std::int64_t) {}
-void boss_sighting_stage(MeterState&, const GameMessage&, std::int64_t) {}
-void currency_stage(MeterState&, const GameMessage&, std::int64_t) {}
 void pet_stage(MeterState&, const GameMessage&, std::int64_t) {}
 void equipment_stage(MeterState&, const GameMessage&, std::int64_t) {}
 void buff_stage(MeterState&, const GameMessage&, std::int64_t) {}

@@ -1,0 +1,77 @@
+#include "boj/meny/currency_tracker.hpp"
+
+#include "boj/meny/currency_table.hpp"
+
+#include <utility>
+
+namespace zv {
+namespace {
+
+void mark_known(CurrencyPart& c)
+{
+    if (!c.znamo) {
+        c.znamo = true;
+        c.view_changed = true;
+    }
+}
+
+} // namespace
+
+bool take_currency_view_changed(CurrencyPart& currencies) { return std::exchange(currencies.view_changed, false); }
+
+bool put_currency_object(CurrencyPart& c, std::uint64_t serial, const CurrencyObject& object)
+{
+    auto it = c.objects.find(serial);
+    if (it != c.objects.end()) {
+        if (it->second == object)
+            return false;
+        it->second = object;
+        return true;
+    }
+    if (c.objects.size() >= kMaxCurrencyObjects)
+        c.objects.clear();
+    c.objects.emplace(serial, object);
+    return true;
+}
+
+std::vector<CurrencyRecord> scan_currency_records(Payload p)
+{
+    std::vector<CurrencyRecord> out;
+    for (std::size_t pos = 0; pos + kCurrencyRecordSize <= p.size(); ++pos) {
+        const std::uint32_t item = *u32_at(p, pos + 8);
+        if (!is_currency_item(item))
+            continue;
+        const std::uint64_t serial = *u64_at(p, pos);
+        const std::uint64_t amount = *u64_at(p, pos + 12);
+        if (serial == 0 || amount >= kAmountLimit)
+            continue;
+        out.push_back({serial, item, amount, p[pos + 20]});
+    }
+    return out;
+}
+
+void handle_inventory(CurrencyPart& c, InventoryMessage kind, Payload p, std::int64_t time)
+{
+    if (kind == InventoryMessage::Full) {
+        const std::uint64_t now = time > 0 ? static_cast<std::uint64_t>(time) : 0;
+        const std::uint64_t elapsed = now > c.last_full_inventory_ms ? now - c.last_full_inventory_ms : 0;
+        if (elapsed >= kFullInventoryGapMs && !c.objects.empty()) {
+            c.objects.clear();
+            c.view_changed = true;
+        }
+        c.last_full_inventory_ms = now;
+        mark_known(c);
+    }
+
+    for (const CurrencyRecord& r : scan_currency_records(p)) {
+        if (r.amount != 0) {
+            if (put_currency_object(c, r.serial, {r.amount, r.item_id, r.flag}))
+                c.view_changed = true;
+        } else if (c.objects.erase(r.serial) != 0) {
+            c.view_changed = true;
+        }
+        mark_known(c);
+    }
+}
+
+} // namespace zv
