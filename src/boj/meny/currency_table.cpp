@@ -27,15 +27,26 @@ constexpr std::array<CurrencyKind, 9> kTable{{
     {"dimenze", "Dimensional Invasion Reward Key", "Icon_Currency_Treasure_Key_Legend_006.webp", true, kDimension},
 }};
 
+// The inventory scan asks at every byte offset, so the test must be cheap.
+constexpr auto kSortedItems = [] {
+    std::array<std::uint32_t, 21> ids{};
+    std::size_t n = 0;
+    for (const CurrencyKind& k : kTable)
+        for (std::uint32_t id : k.item_ids)
+            ids[n++] = id;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}();
+
 } // namespace
 
 std::span<const CurrencyKind> currency_table() { return kTable; }
 
 bool is_currency_item(std::uint32_t item_id)
 {
-    return std::any_of(kTable.begin(), kTable.end(), [&](const CurrencyKind& k) {
-        return std::find(k.item_ids.begin(), k.item_ids.end(), item_id) != k.item_ids.end();
-    });
+    if (item_id < kSortedItems.front() || item_id > kSortedItems.back())
+        return false;
+    return std::binary_search(kSortedItems.begin(), kSortedItems.end(), item_id);
 }
 
 } // namespace zv

@@ -7,6 +7,16 @@
 namespace zv {
 namespace {
 
+// The scan runs at every byte offset; a plain inline read keeps it cheap.
+template <typename T>
+T little_endian_at(const std::uint8_t* bytes)
+{
+    T value = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        value |= static_cast<T>(bytes[i]) << (8 * i);
+    return value;
+}
+
 void mark_known(CurrencyPart& c)
 {
     if (!c.znamo) {
@@ -38,11 +48,12 @@ std::vector<CurrencyRecord> scan_currency_records(Payload p)
 {
     std::vector<CurrencyRecord> out;
     for (std::size_t pos = 0; pos + kCurrencyRecordSize <= p.size(); ++pos) {
-        const std::uint32_t item = *u32_at(p, pos + 8);
+        const std::uint8_t* at = p.data() + pos;
+        const auto item = little_endian_at<std::uint32_t>(at + 8);
         if (!is_currency_item(item))
             continue;
-        const std::uint64_t serial = *u64_at(p, pos);
-        const std::uint64_t amount = *u64_at(p, pos + 12);
+        const auto serial = little_endian_at<std::uint64_t>(at);
+        const auto amount = little_endian_at<std::uint64_t>(at + 12);
         if (serial == 0 || amount >= kAmountLimit)
             continue;
         out.push_back({serial, item, amount, p[pos + 20]});
