@@ -1,5 +1,6 @@
 #include "boj/svet/world_lookups.hpp"
 
+#include "boj/katalogy/bossove.hpp"
 #include "boj/katalogy/pristup.hpp"
 
 namespace zv {
@@ -17,7 +18,10 @@ class CatalogWorldLookups final : public WorldLookups {
 public:
     std::optional<std::string> boss_name_by_npc_id(std::uint32_t npc_id) const override
     {
-        return find_name(load_npc_name_table(), npc_id);
+        auto name = boss_name_for_template(npc_id, false);
+        if (!name)
+            return std::nullopt;
+        return std::string(*name);
     }
     std::optional<std::string> item_name(std::uint32_t item_id) const override
     {
