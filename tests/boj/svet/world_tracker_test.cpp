@@ -404,13 +404,13 @@ TEST_F(WorldFixture, Rewards)
     EXPECT_EQ(r.predmety[2].pocet, 4'294'967'295u);
 
     GameMessage twenty_eight = test::rewards(3'000'000, {{1'000'000, 1}, {1'000'000, 1}, {1'000'000, 1}});
-    GameMessage twenty_nine = twenty_eight;
+    GameMessage thirty = twenty_eight;
     twenty_eight.payload.pop_back();
-    twenty_nine.payload.push_back(0);
+    thirty.payload.push_back(0);
     clear_marks();
     const GameMessage rejected[] = {
         twenty_eight,
-        twenty_nine, // one byte too many
+        thirty, // one byte too many
         test::rewards(3'000'000, {{1'000'000, 1}, {2'000'000, 0}}),
         test::rewards(3'000'000, {{999'999, 1}}),
         test::rewards(999'999, {{1'000'000, 1}}),
