@@ -73,13 +73,13 @@ CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, EventEmitter
     std::filesystem::path path = platforma::path_from_utf8(cesta);
     // A folder would be followed without ever giving a line, so it is refused like a missing file.
     if (!names_existing_file(path))
-        return reject(poe2_error_with_detail_text(code_client_txt_nenalezen, {}));
+        return reject(error_with_detail_text(code_client_txt_nenalezen, {}));
 
     stop_poe2_follower(watch);
 
     Result<Poe2Follower> follower = new_poe2_follower(path, now_seconds());
     if (!follower)
-        return reject(poe2_io_error_text(follower.error()));
+        return reject(io_error_text(follower.error()));
 
     auto stop = std::make_shared<std::atomic<bool>>(false);
     try {
@@ -89,7 +89,7 @@ CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, EventEmitter
         });
         thread.detach();
     } catch (const std::system_error& e) {
-        return reject(poe2_io_error_text(Error::from_os(e.code().value(), e.code().message())));
+        return reject(io_error_text(Error::from_os(e.code().value(), e.code().message())));
     }
 
     bool stored = watch.follow.with([&](std::optional<Poe2Follow>& follow) {
@@ -100,7 +100,7 @@ CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, EventEmitter
     if (!stored) {
         // Nobody could reach this thread's flag any more, so it must not keep running.
         stop->store(true, std::memory_order_release);
-        return reject(poe2_error_with_detail_text(code_interni, poisoned_lock_detail));
+        return reject(error_with_detail_text(code_interni, poisoned_lock_detail));
     }
     return answer_json("null");
 }
@@ -112,7 +112,7 @@ CommandAnswer poe2_stav(Poe2Watch& watch)
         return answer_json("[]");
     Result<std::vector<Poe2Event>> events = read_client_txt_tail(*path);
     if (!events)
-        return reject(poe2_io_error_text(events.error()));
+        return reject(io_error_text(events.error()));
     JsonWriter out;
     out.begin_array();
     for (const Poe2Event& event : events.value())

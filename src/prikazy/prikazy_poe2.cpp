@@ -1,12 +1,16 @@
 #include "prikazy/prikazy_poe2.hpp"
 
-#include "prikazy/odpoved.hpp"
+#include "poe2/poe2_prikazy.hpp"
+#include "prikazy/app_handle.hpp"
 
 namespace zv::prikazy {
 
-CommandAnswer poe2_najdi_client_txt() { return not_available_yet("poe2_najdi_client_txt"); }
-CommandAnswer poe2_sleduj(AppHandle&, Poe2Watch&, const std::string&) { return not_available_yet("poe2_sleduj"); }
-CommandAnswer poe2_stav(Poe2Watch&) { return not_available_yet("poe2_stav"); }
-CommandAnswer poe2_zastav(Poe2Watch&) { return not_available_yet("poe2_zastav"); }
+CommandAnswer poe2_najdi_client_txt() { return zv::poe2_najdi_client_txt(); }
+CommandAnswer poe2_sleduj(AppHandle& app, Poe2Watch& poe2, const std::string& cesta)
+{
+    return zv::poe2_sleduj(poe2, cesta, app.emitter());
+}
+CommandAnswer poe2_stav(Poe2Watch& poe2) { return zv::poe2_stav(poe2); }
+CommandAnswer poe2_zastav(Poe2Watch& poe2) { return zv::poe2_zastav(poe2); }
 
 } // namespace zv::prikazy

@@ -87,7 +87,7 @@ private:
         }
         auto& parent = m_stack.back().node;
         if (parent.kind == JsonNode::Kind::Object)
-            parent.members.emplace_back(std::move(m_pending_key), std::move(n));
+            parent.members.push_back({std::move(m_pending_key), std::move(n)});
         else
             parent.items.push_back(std::move(n));
         return true;

@@ -14,6 +14,8 @@
 
 namespace zv {
 
+struct JsonMember;
+
 struct JsonNode {
     enum class Kind { Null, Bool, Unsigned, Negative, Float, String, Array, Object };
 
@@ -24,9 +26,14 @@ struct JsonNode {
     double float_value = 0;           // Kind::Float, also set for both integer kinds
     std::string text;                 // Kind::String
     std::vector<JsonNode> items;      // Kind::Array
-    std::vector<std::pair<std::string, JsonNode>> members; // Kind::Object, in text order
+    std::vector<JsonMember> members; // Kind::Object, in text order
 
     bool is_number() const { return kind == Kind::Unsigned || kind == Kind::Negative || kind == Kind::Float; }
+};
+
+struct JsonMember {
+    std::string key;
+    JsonNode value;
 };
 
 // Parses one JSON value; white space around it is allowed, anything else

@@ -1,25 +1,17 @@
 #pragma once
-// Error texts of the account commands, "kod:interni|<detail>". Kept here until
-// the shared builders take their place; the form is the same.
+// The credential store's error text, always with the code "interni".
 
 #include "platforma/klicenka.hpp"
-#include "spolecne/vysledek.hpp"
+#include "spolecne/chybove_texty.hpp"
 
 #include <string>
 
 namespace zv {
 
-// "kod:interni|" + the error's readable text, or "kod:interni" when it has none.
-inline std::string ucet_io_error_text(const Error& error)
-{
-    std::string detail = error.display();
-    return detail.empty() ? std::string("kod:interni") : "kod:interni|" + detail;
-}
-
 // "kod:interni|" + the store's description of the error.
 inline std::string credential_error_text(CredentialError error)
 {
-    return "kod:interni|" + std::move(error.description);
+    return coded_error_text("interni", error.description);
 }
 
 } // namespace zv

@@ -27,12 +27,12 @@ CommandAnswer ucet_cekej_na_prihlaseni(EventEmitter& events, const ThreadStarter
 {
     auto listener = tcp_listen("127.0.0.1:0", 128);
     if (!listener)
-        return rejected(ucet_io_error_text(listener.error()));
+        return rejected(io_error_text(listener.error()));
     auto port = tcp_local_port(listener.value());
     if (!port)
-        return rejected(ucet_io_error_text(port.error()));
+        return rejected(io_error_text(port.error()));
     if (auto r = tcp_set_nonblocking(listener.value(), true); !r)
-        return rejected(ucet_io_error_text(r.error()));
+        return rejected(io_error_text(r.error()));
 
     // The thread body must be copyable, the socket is not; a failed start
     // destroys the body and with it the listener.
@@ -41,7 +41,7 @@ CommandAnswer ucet_cekej_na_prihlaseni(EventEmitter& events, const ThreadStarter
         login_callback_server(std::move(*owned), events, timing);
     });
     if (!started)
-        return rejected(ucet_io_error_text(started.error()));
+        return rejected(io_error_text(started.error()));
     return ok(std::to_string(port.value()));
 }
 

@@ -1,6 +1,7 @@
 #include "podpora/payload_builder.hpp"
 
 #include <bit>
+#include <stdexcept>
 
 namespace zv::test {
 
@@ -30,6 +31,29 @@ PayloadBuilder& PayloadBuilder::varint(std::uint64_t value)
 {
     const auto encoded = encode_varint(value);
     m_bytes.insert(m_bytes.end(), encoded.begin(), encoded.end());
+    return *this;
+}
+
+PayloadBuilder& PayloadBuilder::varint_wide(std::uint64_t value, std::size_t width)
+{
+    if (width < 1 || width > 10)
+        throw std::invalid_argument("varint width must be 1..10");
+    for (std::size_t i = 0; i < width; ++i) {
+        std::uint8_t b = value & 0x7F;
+        value >>= 7;
+        if (i + 1 < width)
+            b |= 0x80;
+        m_bytes.push_back(b);
+    }
+    if (value)
+        throw std::invalid_argument("value does not fit the varint width");
+    return *this;
+}
+
+PayloadBuilder& PayloadBuilder::u16be(std::uint16_t value)
+{
+    m_bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    m_bytes.push_back(static_cast<std::uint8_t>(value));
     return *this;
 }
 

@@ -1,7 +1,7 @@
 #include "boj/zachyt/capture_system.hpp"
 
 #include "platforma/opravneni.hpp"
-#include "platforma/nazev_vlakna.hpp"
+#include "platforma/thread_name.hpp"
 
 #include <system_error>
 #include <thread>
@@ -43,7 +43,7 @@ Result<void> start_named_thread(std::string name, std::function<void()> body)
 {
     try {
         std::thread([name = std::move(name), body = std::move(body)] {
-            set_current_thread_name(name);
+            platforma::name_current_thread(name);
             body();
         }).detach();
     } catch (const std::system_error& failure) {

@@ -33,7 +33,7 @@ std::vector<std::string> firewall_add_arguments(std::string_view program, RulePr
         "description=" + std::string(firewall_rule_description),
         "dir=in",
         "action=allow",
-        "program=" + capture_lossy_utf8(program),
+        "program=" + utf8_lossy(program),
     };
     if (protocols == RuleProtocols::TcpOnly)
         arguments.push_back("protocol=tcp");
@@ -58,7 +58,7 @@ Result<void> add_firewall_rule(CaptureSystem& system, RuleProtocols protocols)
     if (!run)
         return capture_text_error(run.error().display());
     if (run.value().exit_code != 0)
-        return capture_text_error("netsh " + trimmed(capture_lossy_utf8(run.value().standard_output)));
+        return capture_text_error("netsh " + trimmed(utf8_lossy(run.value().standard_output)));
     return {};
 }
 

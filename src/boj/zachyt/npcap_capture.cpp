@@ -16,7 +16,7 @@ namespace {
 
 std::string error_buffer_text(const char* buffer, std::size_t size)
 {
-    return capture_lossy_utf8(std::string_view(buffer, ::strnlen(buffer, size)));
+    return utf8_lossy(std::string_view(buffer, ::strnlen(buffer, size)));
 }
 
 } // namespace
@@ -79,14 +79,14 @@ Result<std::size_t> start_npcap_capture_on(CaptureSystem& system, NpcapLibraryRe
         pcap_if_t* devices = nullptr;
         if (f.findalldevs(&devices, error.data()) != 0)
             return capture_text_error(
-                capture_error_with_detail_text(kod_adaptery_seznam, error_buffer_text(error.data(), error.size())));
+                error_with_detail_text(kod_adaptery_seznam, error_buffer_text(error.data(), error.size())));
         for (pcap_if_t* device = devices; device != nullptr; device = device->next)
             names.emplace_back(device->name != nullptr ? device->name : "");
         if (devices != nullptr)
             f.freealldevs(devices);
     }
     if (names.empty())
-        return capture_text_error(capture_error_with_detail_text(kod_adapter_nepustil, ""));
+        return capture_text_error(error_with_detail_text(kod_adapter_nepustil, ""));
 
     auto source_stop = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::string> first_failure;
@@ -132,12 +132,12 @@ Result<std::size_t> start_npcap_capture_on(CaptureSystem& system, NpcapLibraryRe
                                        [thread = std::move(thread)]() mutable { npcap_capture_thread(std::move(thread)); });
         if (!run) {
             source_stop->store(true);
-            return capture_text_error(capture_io_error_text(run.error()));
+            return capture_text_error(io_error_text(run.error()));
         }
         ++started;
     }
     if (started == 0)
-        return capture_text_error(capture_error_with_detail_text(kod_adapter_nepustil, first_failure.value_or("")));
+        return capture_text_error(error_with_detail_text(kod_adapter_nepustil, first_failure.value_or("")));
     return started;
 }
 

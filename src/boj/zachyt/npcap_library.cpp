@@ -35,7 +35,7 @@ Result<NpcapLibraryRef> load_npcap_library_from(const std::vector<std::string>& 
         not_loaded += path + ": " + opened.error().message;
     }
     if (!library)
-        return capture_text_error(capture_error_with_detail_text(kod_npcap_chybi, not_loaded));
+        return capture_text_error(error_with_detail_text(kod_npcap_chybi, not_loaded));
 
     NpcapFunctions f;
     std::string missing;
@@ -50,7 +50,7 @@ Result<NpcapLibraryRef> load_npcap_library_from(const std::vector<std::string>& 
                     && look_up(*library, "pcap_next_ex", f.next_ex, label, missing)
                     && look_up(*library, "pcap_close", f.close, label, missing);
     if (!complete)
-        return capture_text_error(capture_error_with_detail_text(kod_npcap_chybi, missing));
+        return capture_text_error(error_with_detail_text(kod_npcap_chybi, missing));
     auto selectable = library->symbol<decltype(f.get_selectable_fd)>("pcap_get_selectable_fd");
     auto nonblocking = library->symbol<decltype(f.setnonblock)>("pcap_setnonblock");
     if (selectable && nonblocking) {

@@ -93,12 +93,12 @@ Result<std::size_t> start_raw_socket_capture(CaptureSystem& system, const StopFl
             // The caller treats this as a failed source and may start the
             // other one on the same channel; this source's threads go first.
             source_stop->store(true);
-            return capture_text_error(capture_io_error_text(run.error()));
+            return capture_text_error(io_error_text(run.error()));
         }
         ++started;
     }
     if (started == 0)
-        return capture_text_error(capture_error_with_detail_text(kod_adapter_nepustil, first_failure.value_or("")));
+        return capture_text_error(error_with_detail_text(kod_adapter_nepustil, first_failure.value_or("")));
     return started;
 }
 

@@ -2,7 +2,7 @@
 // The combat message decoder: counts every code and turns the combat
 // messages into fight-context changes and hit events.
 
-#include "boj/game_message.hpp"
+#include "boj/ramec/game_message.hpp"
 #include "boj/zpravy/fight_context.hpp"
 #include "boj/zpravy/payload_reader.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The single entry of message decoding: runs the stages in their fixed order.
 
-#include "boj/game_message.hpp"
+#include "boj/ramec/game_message.hpp"
 #include "boj/meter_state.hpp"
 
 #include <cstdint>

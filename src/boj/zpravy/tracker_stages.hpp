@@ -2,7 +2,7 @@
 // The stages after the combat decoder. Each takes the whole meter state and
 // the message with its time; the dispatcher hands each only its own codes.
 
-#include "boj/game_message.hpp"
+#include "boj/ramec/game_message.hpp"
 #include "boj/meter_state.hpp"
 
 #include <cstdint>

@@ -7,11 +7,11 @@ namespace {
 
 TEST(CaptureErrorText, CodeAndDetailWithTheBarOnlyForADetail)
 {
-    EXPECT_EQ(capture_error_with_detail_text(kod_adapter_nepustil, ""), "kod:adapter_nepustil");
-    EXPECT_EQ(capture_error_with_detail_text(kod_npcap_chybi, "a|b: c"), "kod:npcap_chybi|a|b: c");
-    EXPECT_EQ(capture_io_error_text(Error::from_os(11, "Resource temporarily unavailable")),
+    EXPECT_EQ(error_with_detail_text(kod_adapter_nepustil, ""), "kod:adapter_nepustil");
+    EXPECT_EQ(error_with_detail_text(kod_npcap_chybi, "a|b: c"), "kod:npcap_chybi|a|b: c");
+    EXPECT_EQ(io_error_text(Error::from_os(11, "Resource temporarily unavailable")),
               "kod:interni|Resource temporarily unavailable (os error 11)");
-    EXPECT_EQ(capture_io_error_text(Error::from_literal(ErrorKind::Io, "")), "kod:interni");
+    EXPECT_EQ(io_error_text(Error::from_literal(ErrorKind::Io, "")), "kod:interni");
 }
 
 TEST(CaptureErrorText, LossyUtf8ReplacesEachBadSequence)
@@ -33,7 +33,7 @@ TEST(CaptureErrorText, LossyUtf8ReplacesEachBadSequence)
              Case{"\xE2\x82", r},                     // cut short at the end
              Case{"\xE2\x82x", r + "x"},              // cut short in the middle
          }) {
-        EXPECT_EQ(capture_lossy_utf8(c.in), c.out) << c.in;
+        EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
     }
 }
 

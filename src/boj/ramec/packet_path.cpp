@@ -1,0 +1,70 @@
+#include "boj/ramec/packet_path.hpp"
+
+#include "boj/ramec/stream_cutter.hpp"
+
+namespace zv {
+
+PacketStep PacketPath::take_packet(int link_type, std::span<const std::uint8_t> bytes, std::uint64_t source_index,
+    std::uint64_t captured_us, std::vector<TimedMessage>& to_dispatch)
+{
+    return take_segment(decode_tcp_packet(link_type, bytes), source_index, captured_us / 1000, to_dispatch);
+}
+
+PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t source_index, std::uint64_t capture_ms,
+    std::vector<TimedMessage>& to_dispatch)
+{
+    PacketStep step;
+    step.segment = segment;
+    if (segment.kind == SegmentKind::Unusable)
+        return step;
+    const ConnectionKey key = connection_key_of(segment, source_index);
+    step.key = key;
+    step.game_connection_packet = m_game_connection && *m_game_connection == key;
+
+    GameFlow* flow = nullptr;
+    if (segment.kind == SegmentKind::Data) {
+        flow = &m_flows.find_or_insert(key, m_game_connection);
+        flow->last_seen = capture_ms;
+    } else {
+        flow = m_flows.find(key);
+        // The payload of a closing segment is still part of the stream.
+        if (flow && segment.payload.empty())
+            flow = nullptr;
+    }
+
+    if (flow) {
+        reassemble_segment(*flow, segment, capture_ms, m_bytes);
+        if (!m_bytes.empty()) {
+            m_messages.clear();
+            cut_reassembled_bytes(*flow, m_bytes, m_messages);
+            const DeliveryOutcome outcome =
+                take_packet_messages(*flow, m_messages, capture_ms, m_game_connection, m_flows, to_dispatch);
+            step.game_connection_packet = step.game_connection_packet || outcome.game_connection_packet;
+            step.took_over = outcome.took_over;
+            step.dispatched = outcome.dispatched;
+        }
+        m_bytes.in_place = {}; // a view into this packet only
+    }
+
+    if (segment.kind == SegmentKind::Ends) {
+        step.flow_removed = m_flows.remove(key);
+        if (m_game_connection && *m_game_connection == key)
+            m_game_connection.reset();
+    }
+    return step;
+}
+
+std::optional<std::string> PacketPath::game_connection_text() const
+{
+    if (!m_game_connection)
+        return std::nullopt;
+    return format_connection(*m_game_connection);
+}
+
+void PacketPath::reset()
+{
+    m_flows.clear();
+    m_game_connection.reset();
+}
+
+} // namespace zv
