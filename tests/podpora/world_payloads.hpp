@@ -1,7 +1,7 @@
 #pragma once
 // World and currency messages in the game's layouts, for tests and generators.
 
-#include "boj/game_message.hpp"
+#include "boj/ramec/game_message.hpp"
 
 #include <cstdint>
 #include <string>
