@@ -276,12 +276,13 @@ void handle_abyss_events(WorldPart& world, Payload p, std::int64_t time, CoresTo
 void handle_core_owners(WorldPart& world, Payload p, std::int64_t time)
 {
     auto& cores = world.snapshot.jadra;
-    for (const auto& [id, owner] : scan_core_owners(p)) {
+    for (const auto& core : scan_core_owners(p)) {
+        const std::uint32_t id = core.first;
         auto it = std::find_if(cores.begin(), cores.end(), [&](const Jadro& j) { return j.id == id; });
         if (it != cores.end()) {
-            it->vlastnik = owner;
+            it->vlastnik = core.second;
         } else {
-            cores.push_back({id, owner});
+            cores.push_back({id, core.second});
             std::stable_sort(cores.begin(), cores.end(), [](const Jadro& a, const Jadro& b) { return a.id < b.id; });
         }
         world.snapshot.jadra_ms = record_time(time);
