@@ -2,7 +2,7 @@
 // Reads back what the tallies booked, so decoder tests can tell which hit a
 // message became by its effects on the fight.
 
-#include "boj/game_message.hpp"
+#include "boj/ramec/game_message.hpp"
 #include "boj/zpravy/fight_context.hpp"
 #include "boj/zpravy/hit_event.hpp"
 
