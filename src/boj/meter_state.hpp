@@ -4,7 +4,9 @@
 
 #include "boj/buffy/buff_tracker.hpp"
 #include "boj/funkce.hpp"
+#include "boj/meny/currency_part.hpp"
 #include "boj/pety/pet_tracker.hpp"
+#include "boj/svet/world_part.hpp"
 #include "boj/vybava/equipment_tracker.hpp"
 #include "boj/zpravy/fight_context.hpp"
 
@@ -20,10 +22,6 @@ struct UserPosition {
     float y = 0;
     float z = 0;
 };
-
-// Stand-ins until the trackers' own types join here.
-struct WorldPart {};
-struct CurrencyPart {};
 
 struct MeterState {
     Funkce funkce;
