@@ -4,6 +4,7 @@
 
 #include "boj/funkce.hpp"
 #include "boj/zpravy/fight_context.hpp"
+#include "boj/zpracovani/processing_part.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,7 @@ struct MeterState {
     PetTracker pets;
     EquipmentTracker equipment;
     BuffTracker buffs;
+    ProcessingPart processing;
 };
 
 } // namespace zv
