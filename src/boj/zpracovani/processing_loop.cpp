@@ -46,18 +46,21 @@ void ProcessingLoop::begin()
 void ProcessingLoop::process_captured_packets()
 {
     begin();
+    // One clock reading per turn: taken after the receive, it is the packet's
+    // arrival, the tick's instant and the base of the next turn's deadline.
+    std::uint64_t instant = m_last_tick;
     for (;;) {
         const bool recording_on = m_in.recording_switch->load();
         if (!recording_on)
             m_recorder.switched_off();
 
-        std::uint64_t instant = m_in.clock->now_ms();
         std::uint64_t deadline = instant > std::numeric_limits<std::uint64_t>::max() - receive_wait_ms
                                    ? std::numeric_limits<std::uint64_t>::max()
                                    : instant + receive_wait_ms;
         ReceivedPacket received = m_in.clock->receive(m_in.receiver, deadline);
+        instant = m_in.clock->now_ms();
         if (received.status == ReceivedPacket::Status::Packet) {
-            take_packet(received.packet, recording_on);
+            take_packet(received.packet, recording_on, instant);
             received.packet = CapturedPacket{};
         } else if (received.status == ReceivedPacket::Status::Disconnected) {
             break;
@@ -71,18 +74,16 @@ void ProcessingLoop::process_captured_packets()
             break;
         turn_requests();
 
-        instant = m_in.clock->now_ms();
         if (instant - std::min(instant, m_last_tick) >= tick_interval_ms)
             tick(instant);
     }
     wind_down();
 }
 
-void ProcessingLoop::take_packet(const CapturedPacket& packet, bool recording_on)
+void ProcessingLoop::take_packet(const CapturedPacket& packet, bool recording_on, std::uint64_t instant)
 {
     ProcessingPart& part = m_state->processing;
     ++part.packets_received;
-    std::uint64_t instant = m_in.clock->now_ms();
     m_to_dispatch.clear();
     PacketStep step = part.path.take_packet(static_cast<int>(packet.link_type), packet.data, packet.source_index,
                                             packet.capture_time, m_to_dispatch);

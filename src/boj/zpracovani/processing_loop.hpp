@@ -26,7 +26,7 @@ public:
 
 private:
     void begin();
-    void take_packet(const CapturedPacket& packet, bool recording_on);
+    void take_packet(const CapturedPacket& packet, bool recording_on, std::uint64_t instant);
     void turn_requests();
     void wind_down();
 
