@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace zv {
@@ -37,6 +39,13 @@ struct Outcome {
 class Dispatcher : public ::testing::Test {
 protected:
     void SetUp() override { register_states(); }
+    // A boj_spust that started a real capture must have ended before the process does.
+    void TearDown() override
+    {
+        stop_capture(*m_boj);
+        for (int i = 0; i < 300 && m_boj->running->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     void register_states()
     {

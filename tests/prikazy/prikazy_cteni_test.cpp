@@ -162,23 +162,53 @@ TEST_F(CaptureCommands, SecondStartWhileRunningIsNullAndWhileStoppingIsRefused)
     EXPECT_EQ(s["zdroj"], "vlastni");
     EXPECT_EQ(s["adapteru"], 1);
 
-    // The source keeps its sender, so the thread runs until it sees the stop.
+    // The source keeps its sender, so the thread runs until its next turn sees the stop.
     prikazy::boj_zastav(*m_boj);
-    bool refused = false;
-    while (m_boj->running->load()) {
-        auto a = prikazy::boj_spust_with(m_app, *m_boj, env());
-        if (!a.ok) {
-            EXPECT_EQ(a.text, "kod:cteni_zastavuje");
-            refused = true;
-        }
-        if (!m_boj->running->load() || refused)
-            break;
-    }
+    auto stopping = prikazy::boj_spust_with(m_app, *m_boj, env());
+    EXPECT_FALSE(stopping.ok);
+    EXPECT_EQ(stopping.text, "kod:cteni_zastavuje");
     ASSERT_TRUE(wait_until_ended());
-    EXPECT_TRUE(refused || m_app.recorded().events().size() > 0);
+    EXPECT_EQ(m_raw.calls, 1);
     auto events = m_app.recorded().events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().name, "boj-stav");
+    EXPECT_FALSE(nlohmann::json::parse(events.back().payload)["bezi"].get<bool>());
+}
+
+TEST_F(CaptureCommands, StopEndsTheRunUnderAFloodOfPackets)
+{
+    std::thread flood;
+    CaptureEnvironment e = env();
+    e.start_raw_socket = [&](const StopFlag& stop, const PacketSender& sender, const DroppedCounter& dropped)
+        -> Result<std::size_t> {
+        flood = std::thread([stop, sender, dropped] {
+            CapturedPacket p;
+            p.data = std::vector<std::uint8_t>(1400, 0x45);
+            p.link_type = 101;
+            for (std::uint64_t i = 0; !stop->load(); ++i) {
+                p.capture_time = 1'700'000'000'000'000 + i;
+                CapturedPacket copy = p;
+                auto outcome = sender.try_send(std::move(copy));
+                if (outcome == SendOutcome::Disconnected)
+                    break;
+                if (outcome == SendOutcome::Full)
+                    dropped->fetch_add(1);
+            }
+        });
+        return std::size_t{1};
+    };
+    ASSERT_EQ(prikazy::boj_spust_with(m_app, *m_boj, e).text, "null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    prikazy::boj_zastav(*m_boj);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(wait_until_ended());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    flood.join();
+    auto s = *m_boj->status->copy();
+    EXPECT_FALSE(s.bezi);
+    EXPECT_GT(s.paketu, 0u);
+    auto events = m_app.recorded().events();
+    ASSERT_GE(events.size(), 2u);
     EXPECT_FALSE(nlohmann::json::parse(events.back().payload)["bezi"].get<bool>());
 }
 
