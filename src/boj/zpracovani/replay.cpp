@@ -221,7 +221,7 @@ int run_replay(const ReplayOptions& options, std::FILE* out, std::FILE* err)
                 auto outcome = sender.try_send(std::move(packet));
                 if (outcome != SendOutcome::Full)
                     break;
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         }
         sender.release();
