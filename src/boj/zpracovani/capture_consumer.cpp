@@ -55,6 +55,10 @@ void run_capture_consumer(CaptureConsumerStart start)
         delete_firewall_rule(start.capture_system ? *start.capture_system : os_capture_system());
     std::optional<std::string> json = start.status->with([](MeterStatus& s) {
         s.bezi = false;
+        // The recording was closed in the wind-down; a stale name would keep
+        // that file from being deleted.
+        s.nahravka.reset();
+        s.nahravka_mb = 0;
         JsonWriter w;
         serialize_meter_status(s, w);
         return w.take();

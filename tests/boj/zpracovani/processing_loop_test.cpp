@@ -250,6 +250,7 @@ TEST_F(ProcessingLoop, RecordingHoldsTheGameConnectionFromItsFirstPacketAndTshar
     ASSERT_FALSE(stav.empty());
     EXPECT_EQ(stav[0]["nahravka"], files[0].filename().string());
     EXPECT_TRUE(stav[0]["nahravat"].get<bool>());
+    EXPECT_TRUE(stav.back()["nahravka"].is_null());
 
     if (!test::tshark_present())
         GTEST_SKIP() << "tshark is not installed";
