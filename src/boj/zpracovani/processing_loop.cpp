@@ -1,7 +1,8 @@
 #include "boj/zpracovani/processing_loop.hpp"
 
+#include "boj/katalogy/catalog_lookups.hpp"
+#include "boj/souboj/feature_switches.hpp"
 #include "boj/souboj/tallies.hpp"
-#include "boj/zpracovani/catalog_adapter.hpp"
 #include "boj/zpracovani/tick_hooks.hpp"
 #include "boj/zpravy/dispatch.hpp"
 
@@ -29,7 +30,7 @@ void ProcessingLoop::begin()
     }
     m_state->fight.catalogs = &compiled_catalog_lookups();
 
-    m_in.effective_switches->with([&](Funkce& f) { tick_hooks::apply_feature_switches(*m_state, f); });
+    m_in.effective_switches->with([&](Funkce& f) { apply_feature_switches(*m_state, f); });
 
     if (m_fresh) {
         tick_hooks::load_pet_file(*m_state, m_in.history_file);
@@ -68,7 +69,7 @@ void ProcessingLoop::process_captured_packets()
 
         m_in.effective_switches->with([&](Funkce& f) {
             if (!(f == m_state->funkce))
-                tick_hooks::apply_feature_switches(*m_state, f);
+                apply_feature_switches(*m_state, f);
         });
         if (m_in.stop->load())
             break;
@@ -102,7 +103,7 @@ void ProcessingLoop::take_packet(const CapturedPacket& packet, bool recording_on
 void ProcessingLoop::turn_requests()
 {
     if (m_in.new_fight_requested->exchange(false))
-        tick_hooks::reset_fight_state(m_state->fight);
+        reset_fight_state(m_state->fight);
     m_state->fight.all_fights = m_in.all_fights->load();
     const bool region = m_in.region_flag->load();
     if (region != tick_hooks::pet_region_flag(*m_state))
@@ -116,8 +117,7 @@ void ProcessingLoop::turn_requests()
 void ProcessingLoop::wind_down()
 {
     if (m_state->funkce.dps) {
-        end_fight(m_state->fight, false);
-        end_pvp_episode(m_state->fight);
+        close_fights_at_stop(m_state->fight);
         tick_history();
     }
     m_recorder.close();

@@ -14,9 +14,6 @@ namespace zv {
 
 inline constexpr std::uint64_t receive_wait_ms = 250;
 inline constexpr std::uint64_t tick_interval_ms = 500;
-inline constexpr std::uint64_t pending_record_delay_ms = 3000;
-inline constexpr std::uint64_t strong_target_min_hp = 2'000'000;
-inline constexpr std::uint64_t pvp_idle_timeout_ms = 15'000;
 
 class ProcessingLoop {
 public:

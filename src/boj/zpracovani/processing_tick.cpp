@@ -58,19 +58,7 @@ void ProcessingLoop::tick(std::uint64_t instant)
 
 void ProcessingLoop::tick_fight_timeouts(std::uint64_t now)
 {
-    FightContext& fight = m_state->fight;
-    if (fight.pending_unknown_record && elapsed_ms(now, fight.pending_unknown_time) > pending_record_delay_ms) {
-        Zaznam record = std::move(*fight.pending_unknown_record);
-        fight.pending_unknown_record.reset();
-        if (record.max_hp >= strong_target_min_hp) {
-            record.druh = "silny";
-            fight.finished_records.push_back(std::move(record));
-        }
-    }
-    if (fight.fight_open() && elapsed_ms(now, fight.last_activity) > tick_hooks::fight_idle_timeout_ms(fight))
-        end_fight(fight, false);
-    if (fight.pvp_open != 0 && elapsed_ms(now, fight.last_pvp_activity) > pvp_idle_timeout_ms)
-        end_pvp_episode(fight);
+    run_fight_tick(m_state->fight, now);
 }
 
 void ProcessingLoop::tick_pet_file() { tick_hooks::save_pet_file(*m_state, m_in.history_file); }
@@ -151,7 +139,9 @@ void ProcessingLoop::tick_status(std::uint64_t now)
 {
     const MeterState& state = *m_state;
     const FightContext& fight = state.fight;
-    std::optional<std::string> souboj = state.funkce.dps ? tick_hooks::fight_summary_json(fight, now) : std::nullopt;
+    std::optional<FightSummary> souboj;
+    if (state.funkce.dps)
+        souboj = compute_fight_summary(fight, now);
     std::optional<std::string> postava = own_registered_name(fight);
     if (postava && *postava == "Ty")
         postava.reset();
@@ -172,7 +162,7 @@ void ProcessingLoop::tick_status(std::uint64_t now)
         s.server = fight.own_server_known ? std::optional<std::uint16_t>(fight.own_server_word) : std::nullopt;
         s.mapa = fight.zone;
         s.poloha = poloha;
-        s.souboj = souboj;
+        s.souboj = std::move(souboj);
         JsonWriter w;
         serialize_meter_status(s, w);
         return w.take();

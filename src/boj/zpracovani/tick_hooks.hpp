@@ -18,13 +18,10 @@
 namespace zv {
 
 struct MeterState;
-struct FightContext;
 
 namespace tick_hooks {
 
-// Switches and requests.
-void apply_feature_switches(MeterState& state, const Funkce& switches);
-void reset_fight_state(FightContext& fight);
+// The pet tracker's region flag.
 bool pet_region_flag(const MeterState& state);
 void set_pet_region_flag(MeterState& state, bool region);
 
@@ -33,9 +30,6 @@ void load_pet_file(MeterState& state, const std::filesystem::path& history_file)
 void load_buff_files(MeterState& state, const std::filesystem::path& history_file);
 void load_world_file(MeterState& state, const std::filesystem::path& history_file);
 void load_currency_file(MeterState& state, const std::filesystem::path& history_file);
-
-// Fight time-outs.
-std::uint64_t fight_idle_timeout_ms(const FightContext& fight);
 
 // Files and views. A save keeps its changed flag set when the write fails.
 void save_pet_file(MeterState& state, const std::filesystem::path& history_file);
@@ -50,9 +44,6 @@ void world_save_failed(MeterState& state);
 std::optional<SvetSnimek> take_world_view(MeterState& state);
 // The currency view when it changed; writes meny-inventar.json first.
 std::optional<MenyStav> take_currency_view(MeterState& state, const std::filesystem::path& history_file);
-
-// The status record's fight summary, serialised; none when there is nothing to show.
-std::optional<std::string> fight_summary_json(const FightContext& fight, std::uint64_t now);
 
 } // namespace tick_hooks
 } // namespace zv
