@@ -9,6 +9,7 @@
 #include "boj/svet/world_part.hpp"
 #include "boj/vybava/equipment_tracker.hpp"
 #include "boj/zpravy/fight_context.hpp"
+#include "boj/zpracovani/processing_part.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,7 @@ struct MeterState {
     PetTracker pets;
     EquipmentTracker equipment;
     BuffTracker buffs;
+    ProcessingPart processing;
 };
 
 } // namespace zv

@@ -6,10 +6,13 @@
 // otherwise.
 
 #include "kontext/kontext.hpp"
+#include "spolecne/emitter_relay.hpp"
 #include "spolecne/udalosti.hpp"
 #include "spolecne/vysledek.hpp"
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +21,23 @@ namespace zv {
 
 class AppHandle {
 public:
-    virtual ~AppHandle() = default;
+    virtual ~AppHandle() { cut_emitter_handle(); }
 
     // Any thread; queues to the main loop and never waits.
     virtual EventEmitter& emitter() = 0;
     // Any thread: runs `task` on the main thread at the loop's next turn. A
     // worker must not wait for it: after the loop has ended it never runs.
     virtual void run_on_main(std::function<void()> task) { task(); }
+
+    // For threads that may outlive the handle: forwards to emitter() until the
+    // handle is cut, then drops the events.
+    std::shared_ptr<EventEmitter> emitter_handle()
+    {
+        std::lock_guard guard(m_relay_mutex);
+        if (!m_relay)
+            m_relay = std::make_shared<EmitterRelay>(emitter());
+        return m_relay;
+    }
 
     virtual bool has_window(std::string_view) { return false; }
     virtual std::vector<std::string> window_labels() { return {}; }
@@ -44,8 +57,21 @@ public:
     // The process's arguments, the program path first.
     virtual std::vector<std::string> args() const { return {}; }
 
+protected:
+    // An implementation calls this first in its destructor, before its
+    // emitter goes away.
+    void cut_emitter_handle()
+    {
+        std::lock_guard guard(m_relay_mutex);
+        if (m_relay)
+            m_relay->cut();
+    }
+
 private:
     static Error no_windows() { return Error::from_literal(ErrorKind::NotFound, "no window"); }
+
+    std::mutex m_relay_mutex;
+    std::shared_ptr<EmitterRelay> m_relay;
 };
 
 } // namespace zv

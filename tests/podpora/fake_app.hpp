@@ -8,6 +8,7 @@ namespace zv::test {
 
 class FakeApp : public AppHandle {
 public:
+    ~FakeApp() override { cut_emitter_handle(); }
     EventEmitter& emitter() override { return m_emitter; }
     RecordingEmitter& recorded() { return m_emitter; }
 

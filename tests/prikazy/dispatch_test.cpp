@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace zv {
@@ -37,6 +39,13 @@ struct Outcome {
 class Dispatcher : public ::testing::Test {
 protected:
     void SetUp() override { register_states(); }
+    // A boj_spust that started a real capture must have ended before the process does.
+    void TearDown() override
+    {
+        stop_capture(*m_boj);
+        for (int i = 0; i < 300 && m_boj->running->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     void register_states()
     {
@@ -231,9 +240,9 @@ TEST_F(Dispatcher, AsyncCommandsAnswerFromTheirTask)
 
 TEST_F(Dispatcher, PlaceholderBodiesSayTheyAreNotAvailable)
 {
-    Outcome o = call("boj_stav");
+    Outcome o = call("boj_otevri_nahravky");
     EXPECT_FALSE(o.answer.ok);
-    EXPECT_EQ(o.answer.text, "kod:interni|boj_stav is not available yet");
+    EXPECT_EQ(o.answer.text, "kod:interni|boj_otevri_nahravky is not available yet");
     Outcome async = call("otevri_overlay", nlohmann::json{{"id", "boj"}, {"x", 1}, {"y", 2.5}, {"sirka", 3}, {"vyska", 4}});
     EXPECT_EQ(async.answer.text, "kod:interni|otevri_overlay is not available yet");
 }

@@ -66,6 +66,15 @@ TEST_F(AtomicWrite, FailedWriteLeavesTheOldTargetWhole)
     EXPECT_EQ(read(target), "[1,2,3]");
 }
 
+TEST_F(AtomicWrite, ALinkInTheTemporarysPlaceIsNotWrittenThrough)
+{
+    fs::path victim = m_dir / "victim";
+    { std::ofstream(victim) << "keep"; }
+    fs::create_symlink(victim, m_dir / "svet.json.tmp");
+    EXPECT_FALSE(write_file_atomically(m_dir / "svet.json", "{}").ok());
+    EXPECT_EQ(read(victim), "keep");
+}
+
 TEST_F(AtomicWrite, MissingFolderIsNotCreated)
 {
     auto r = write_file_atomically(m_dir / "missing" / "x.json", "{}");

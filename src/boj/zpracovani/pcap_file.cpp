@@ -1,5 +1,7 @@
 #include "boj/zpracovani/pcap_file.hpp"
 
+#include "platforma/novy_soubor.hpp"
+
 #include <array>
 #include <cerrno>
 
@@ -8,6 +10,7 @@ namespace zv {
 namespace {
 
 constexpr std::size_t writer_buffer_size = 8192;
+constexpr int recording_name_attempts = 1000;
 
 void put_u16(std::uint8_t* at, std::uint16_t v)
 {
@@ -60,15 +63,40 @@ PcapFile::PcapFile(std::unique_ptr<std::FILE, FileCloser> file, std::filesystem:
 
 Result<PcapFile> PcapFile::create(const std::filesystem::path& path, std::uint32_t link_type)
 {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.string().c_str(), "wb"));
+    platforma::NewFileError failure;
+    std::unique_ptr<std::FILE, FileCloser> f(platforma::create_new_file(path, failure));
     if (!f)
-        return Error::from_errno(errno);
+        return failure.error;
     PcapFile file(std::move(f), path);
     auto header = pcap_global_header(link_type);
     if (std::fwrite(header.data(), 1, header.size(), file.m_file.get()) != header.size())
         return Error::from_errno(errno);
     file.m_bytes_written = header.size();
     return file;
+}
+
+Result<PcapFile> PcapFile::create_recording(const std::filesystem::path& folder, std::uint64_t opened_ms,
+                                           std::uint32_t link_type)
+{
+    Error last = Error::from_literal(ErrorKind::Io, "no free recording name");
+    for (int i = 0; i < recording_name_attempts; ++i) {
+        auto path = folder / recording_file_name(opened_ms + static_cast<std::uint64_t>(i));
+        platforma::NewFileError failure;
+        std::unique_ptr<std::FILE, FileCloser> f(platforma::create_new_file(path, failure));
+        if (!f) {
+            if (!failure.name_taken)
+                return failure.error;
+            last = failure.error;
+            continue;
+        }
+        PcapFile file(std::move(f), path);
+        auto header = pcap_global_header(link_type);
+        if (std::fwrite(header.data(), 1, header.size(), file.m_file.get()) != header.size())
+            return Error::from_errno(errno);
+        file.m_bytes_written = header.size();
+        return file;
+    }
+    return last;
 }
 
 Result<void> PcapFile::write_packet(std::uint64_t captured_us, std::span<const std::uint8_t> data)

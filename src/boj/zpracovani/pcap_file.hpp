@@ -28,21 +28,27 @@ std::array<std::uint8_t, pcap_record_header_size> pcap_record_header(std::uint64
 
 class PcapFile {
 public:
-    // Creates (or truncates) the file and buffers the global header.
+    // Creates the file, which must not exist yet (a link of that name is not
+    // followed), and buffers the global header.
     static Result<PcapFile> create(const std::filesystem::path& path, std::uint32_t link_type);
+    // Creates "boj-<ms>.pcap" in `folder`; when that name is taken, the next
+    // millisecond's name is tried, a bounded number of times.
+    static Result<PcapFile> create_recording(const std::filesystem::path& folder, std::uint64_t opened_ms,
+                                             std::uint32_t link_type);
 
     PcapFile(PcapFile&&) noexcept = default;
     PcapFile& operator=(PcapFile&&) noexcept = default;
     ~PcapFile() = default;
 
-    // Appends one record. A failed write leaves the count unchanged and the
-    // file open: a recording is best effort and must not stop the meter.
+    // Appends one record. A failed write leaves the count unchanged; the
+    // record may be partly in the file, so the caller closes it.
     Result<void> write_packet(std::uint64_t captured_us, std::span<const std::uint8_t> data);
 
     // Flushes and closes; later writes fail.
     Result<void> close();
 
     std::uint64_t bytes_written() const { return m_bytes_written; }
+    bool is_open() const { return m_file != nullptr; }
     const std::filesystem::path& path() const { return m_path; }
 
 private:

@@ -36,7 +36,8 @@ private:
 
 Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes)
 {
-    int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A link in the temporary's place is not followed: the folder may be shared.
+    int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (raw < 0)
         return Error::from_errno(errno);
     FileDescriptor fd(raw);

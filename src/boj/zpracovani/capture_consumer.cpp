@@ -1,0 +1,82 @@
+#include "boj/zpracovani/capture_consumer.hpp"
+
+#include "boj/souboj/meter_status_json.hpp"
+#include "boj/zachyt/firewall_rule.hpp"
+#include "boj/zpracovani/processing_loop.hpp"
+#include "platforma/thread_name.hpp"
+#include "platforma/vlakno.hpp"
+
+namespace zv {
+
+CaptureConsumerStart consumer_start_for(Boj& boj, PacketReceiver receiver, StopFlag stop, DroppedCounter dropped,
+                                        std::string source, std::shared_ptr<EventEmitter> emitter)
+{
+    return CaptureConsumerStart{
+        std::move(receiver),
+        boj.recordings_folder,
+        boj.history_file,
+        boj.running,
+        boj.status,
+        boj.new_fight_requested,
+        boj.all_fights,
+        boj.region_flag,
+        boj.own_character_name,
+        boj.pet_view,
+        boj.equipment_view,
+        boj.buff_view,
+        boj.world_view,
+        boj.currency_view,
+        boj.parked_meter_state,
+        boj.effective_switches,
+        boj.recording_switch,
+        std::move(stop),
+        std::move(dropped),
+        std::move(source),
+        std::move(emitter),
+        steady_processing_clock(),
+        {},
+        nullptr,
+    };
+}
+
+void run_capture_consumer(CaptureConsumerStart start)
+{
+    // Whatever happens in the loop, the run must end: otherwise the running
+    // flag would stay set and no capture could start again.
+    try {
+        ProcessingLoop loop(start);
+        loop.process_captured_packets();
+    } catch (...) {
+        start.receiver.release();
+    }
+
+    start.stop->store(true);
+    if (start.source == "vlastni")
+        delete_firewall_rule(start.capture_system ? *start.capture_system : os_capture_system());
+    std::optional<std::string> json = start.status->with([](MeterStatus& s) {
+        s.bezi = false;
+        // The recording was closed in the wind-down; a stale name would keep
+        // that file from being deleted.
+        s.nahravka.reset();
+        s.nahravka_mb = 0;
+        JsonWriter w;
+        serialize_meter_status(s, w);
+        return w.take();
+    });
+    if (json && start.emitter)
+        start.emitter->emit("boj-stav", std::move(*json));
+    start.running->store(false);
+}
+
+Result<void> start_capture_consumer(CaptureConsumerStart start)
+{
+    auto owned = std::make_shared<CaptureConsumerStart>(std::move(start));
+    return start_detached_thread([owned]() mutable {
+        platforma::name_current_thread(processing_thread_name);
+        CaptureConsumerStart in = std::move(*owned);
+        owned.reset();
+        run_capture_consumer(std::move(in));
+    });
+}
+
+} // namespace zv

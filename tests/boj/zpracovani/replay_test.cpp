@@ -1,0 +1,218 @@
+#include "boj/zpracovani/replay.hpp"
+
+#include "podpora/game_traffic.hpp"
+#include "podpora/pcap_file_writer.hpp"
+#include "podpora/planned_capture.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::GameTraffic;
+
+constexpr std::uint64_t kStartUs = 1'700'000'000'000'000;
+constexpr std::uint64_t kStartMs = kStartUs / 1000;
+
+struct Expected {
+    std::uint64_t cas;
+    std::uint16_t kod;
+    Bytes data;
+    bool operator==(const Expected&) const = default;
+};
+
+struct Output {
+    int exit_code = 0;
+    std::vector<nlohmann::json> lines;
+    std::string err;
+};
+
+class Replay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("zv-replay-" + std::to_string(std::random_device{}()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    Output replay(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--data", (m_dir / "data").string()});
+        auto parsed = parse_replay_arguments(args);
+        EXPECT_TRUE(parsed.options) << parsed.error;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        Output o;
+        o.exit_code = run_replay(*parsed.options, out, err);
+        std::rewind(out);
+        char buf[65536];
+        std::string line;
+        while (std::fgets(buf, sizeof buf, out)) {
+            line += buf;
+            if (!line.empty() && line.back() == '\n') {
+                o.lines.push_back(nlohmann::json::parse(line));
+                line.clear();
+            }
+        }
+        std::rewind(err);
+        while (std::fgets(buf, sizeof buf, err))
+            o.err += buf;
+        std::fclose(out);
+        std::fclose(err);
+        return o;
+    }
+
+    fs::path m_dir;
+};
+
+std::vector<Expected> dispatched(const Output& o)
+{
+    std::vector<Expected> out;
+    for (const auto& l : o.lines)
+        if (l.contains("zprava")) {
+            const auto& z = l["zprava"];
+            Bytes data;
+            std::string h = z["data"];
+            for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+                data.push_back(static_cast<std::uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+            out.push_back({z["cas"], z["kod"], data});
+        }
+    return out;
+}
+
+std::vector<nlohmann::json> events(const Output& o, const std::string& name)
+{
+    std::vector<nlohmann::json> out;
+    for (const auto& l : o.lines)
+        if (l.contains("udalost") && l["udalost"] == name)
+            out.push_back(l["data"]);
+    return out;
+}
+
+Bytes sync_payload(std::uint64_t ms)
+{
+    Bytes b;
+    for (int i = 0; i < 8; ++i)
+        b.push_back(static_cast<std::uint8_t>(ms >> (8 * i)));
+    return b;
+}
+
+TEST_F(Replay, DispatchesWhatTheTrafficCarriedWithBacklogAndTakeover)
+{
+    GameTraffic t;
+    std::vector<test::PcapRecord> records;
+    std::vector<Expected> expected;
+    auto add = [&](const CapturedPacket& p) { records.push_back({p.data, p.capture_time}); };
+
+    // Connection A: a sync and a message wait in its backlog until the third sync chooses it.
+    const Bytes sync_frame = GameTraffic::three_syncs(kStartMs)[0];
+    add(t.packet(50000, kStartUs, {sync_frame, GameTraffic::frame(0x4242, {1, 2})}));
+    add(t.packet(40000, kStartUs + 100, {sync_frame, GameTraffic::frame(0x5151, {9})})); // never chosen
+    add(t.packet(50000, kStartUs + 1000, {sync_frame, sync_frame}));
+    expected.push_back({kStartMs, 54, sync_payload(kStartMs)});
+    expected.push_back({kStartMs, 0x4242, {1, 2}});
+    expected.push_back({kStartMs + 1, 54, sync_payload(kStartMs)});
+    expected.push_back({kStartMs + 1, 54, sync_payload(kStartMs)});
+    for (std::uint64_t i = 1; i <= 5; ++i) {
+        add(t.packet(50000, kStartUs + 1000 + i * 500'000, {GameTraffic::frame(0x4343, {static_cast<std::uint8_t>(i)})}));
+        expected.push_back({kStartMs + 1 + i * 500, 0x4343, {static_cast<std::uint8_t>(i)}});
+    }
+    // Connection B takes over after A has been quiet for over five seconds.
+    const std::uint64_t b_us = kStartUs + 10'000'000;
+    const Bytes b_sync = GameTraffic::three_syncs(b_us / 1000)[0];
+    add(t.packet(50001, b_us, {b_sync, GameTraffic::frame(0x4444, {7})}));
+    add(t.packet(50001, b_us + 2000, {b_sync, b_sync}));
+    expected.push_back({b_us / 1000, 54, sync_payload(b_us / 1000)});
+    expected.push_back({b_us / 1000, 0x4444, {7}});
+    expected.push_back({b_us / 1000 + 2, 54, sync_payload(b_us / 1000)});
+    expected.push_back({b_us / 1000 + 2, 54, sync_payload(b_us / 1000)});
+    add(t.packet(50000, b_us + 3000, {GameTraffic::frame(0x4343, {99})})); // A no longer counts
+    add(t.packet(50001, b_us + 4000, {GameTraffic::frame(0x4545, {8})}));
+    expected.push_back({b_us / 1000 + 4, 0x4545, {8}});
+
+    const auto file = (m_dir / "hra.pcap").string();
+    test::write_pcap_file(file, 101, records);
+    for (bool fast : {false, true}) {
+        std::vector<std::string> args = {"--zpravy", file};
+        if (fast)
+            args.insert(args.begin(), "--rychle");
+        Output o = replay(args);
+        ASSERT_EQ(o.exit_code, 0) << o.err;
+        EXPECT_EQ(dispatched(o), expected) << (fast ? "fast" : "virtual");
+        auto stav = events(o, "boj-stav");
+        ASSERT_FALSE(stav.empty());
+        EXPECT_FALSE(stav.back()["bezi"].get<bool>());
+        EXPECT_EQ(stav.back()["zdroj"], "soubor");
+        if (!fast) {
+            // Virtual time: ticks through the capture's 10 s and the quiet minute after it.
+            EXPECT_GE(stav.size(), 140u);
+            EXPECT_LE(stav.size(), 150u);
+            EXPECT_EQ(stav[stav.size() - 2]["paketu"], records.size());
+            EXPECT_EQ(stav[stav.size() - 2]["ramcu"], expected.size());
+            EXPECT_EQ(stav[stav.size() - 2]["spojeni"], "10.0.0.2:50001 \u2192 10.0.0.1:7777");
+        }
+    }
+}
+
+TEST_F(Replay, EveryLinkTypeOfTheDecoderIsReplayed)
+{
+    test::TcpPacketSpec connection;
+    auto syncs = GameTraffic::three_syncs(kStartMs);
+    Bytes stream;
+    for (const auto& f : syncs)
+        stream.insert(stream.end(), f.begin(), f.end());
+    auto msg = GameTraffic::frame(0x4242, {5, 6});
+    stream.insert(stream.end(), msg.begin(), msg.end());
+    std::vector<test::PlannedSegment> plan{{1000, stream}};
+    for (int link : {0, 1, 12, 101, 108}) {
+        auto records = test::capture_plan(link, connection, plan, std::nullopt, {kStartUs, 1000});
+        const auto file = (m_dir / ("l" + std::to_string(link) + ".pcap")).string();
+        test::write_pcap_file(file, link, records);
+        Output o = replay({"--zpravy", "--rychle", file});
+        ASSERT_EQ(o.exit_code, 0) << o.err;
+        auto d = dispatched(o);
+        ASSERT_EQ(d.size(), 4u) << link;
+        EXPECT_EQ(d[3], (Expected{kStartMs, 0x4242, {5, 6}})) << link;
+    }
+}
+
+TEST_F(Replay, UnreadableFileExitsWithTwoAndSaysWhy)
+{
+    std::ofstream(m_dir / "junk.pcap") << "this is not a capture";
+    for (const auto& f : {m_dir / "missing.pcap", m_dir / "junk.pcap"}) {
+        Output o = replay({f.string()});
+        EXPECT_EQ(o.exit_code, 2);
+        EXPECT_NE(o.err.find("cannot read"), std::string::npos) << o.err;
+        EXPECT_TRUE(o.lines.empty());
+    }
+    EXPECT_FALSE(parse_replay_arguments({"--data"}).options);
+    EXPECT_FALSE(parse_replay_arguments({"--neznamy", "a.pcap"}).options);
+    EXPECT_FALSE(parse_replay_arguments({}).options);
+}
+
+TEST_F(Replay, OptionsReachTheCommandsBeforeTheRun)
+{
+    GameTraffic t;
+    const auto file = (m_dir / "a.pcap").string();
+    auto p = t.packet(50000, kStartUs, GameTraffic::three_syncs(kStartMs));
+    test::write_pcap_file(file, 101, {{p.data, p.capture_time}});
+    Output o = replay({"--vse", "--region", "kr", "--postava", "Alena", file});
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    auto stav = events(o, "boj-stav");
+    ASSERT_FALSE(stav.empty());
+    EXPECT_EQ(stav[0]["paketu"], 1);
+    // The history and recordings live in the data folder.
+    EXPECT_TRUE(fs::exists(m_dir / "data"));
+}
+
+} // namespace
+} // namespace zv
