@@ -1,5 +1,6 @@
 // Target classes, the end of a fight with its record, the reset, the tick's
 // fight duties and the feature switches.
+#include "boj/buffy/buff_tracker.hpp"
 #include "boj/meter_state.hpp"
 #include "boj/souboj/feature_switches.hpp"
 #include "boj/souboj/tallies.hpp"
@@ -217,8 +218,8 @@ void apply_feature_switches(MeterState& state, const Funkce& switches)
         reset_pvp_state(c);
         c.last_pvp_summary.reset();
     }
-    // The buff tracker empties its own live buffs when `buffy` goes off; its
-    // state is not part of the fight.
+    if (!switches.buffy && state.funkce.buffy)
+        forget_live_buffs(state.buffs);
     state.funkce = switches;
 }
 
