@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -93,7 +94,9 @@ bool wait_for_bridge(Shell& shell, std::string_view label)
 
 std::string window_id(const std::string& title)
 {
-    std::string out = run_capture("xdotool search --name '^" + title + "$' 2>/dev/null");
+    // Other test programs may share the display: only this process's windows count.
+    std::string out = run_capture("xdotool search --all --pid " + std::to_string(::getpid()) + " --name '^" + title +
+                                  "$' 2>/dev/null");
     return out.substr(0, out.find('\n'));
 }
 
