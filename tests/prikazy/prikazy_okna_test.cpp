@@ -163,6 +163,18 @@ TEST_F(WindowCommands, ClosingMainHidesItAndEveryOtherWindowCloses)
     EXPECT_EQ(app.requests, (std::vector<std::string>{"hide main"}));
 }
 
+TEST_F(WindowCommands, AFailedRestartKeepsThisProcessRunning)
+{
+    // Without the system's prompt on PATH the relaunch cannot happen.
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    auto a = prikazy::restart_jako_spravce(app);
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_FALSE(a.ok);
+    EXPECT_TRUE(a.text == "kod:cteni_spravce" || a.text.starts_with("kod:interni")) << a.text;
+    EXPECT_FALSE(app.exit_code);
+}
+
 TEST(SaveToDownloads, UsesTheFolderTheDesktopNamesElseHomeDownloads)
 {
     char tmpl[] = "/tmp/zv-downloads-XXXXXX";

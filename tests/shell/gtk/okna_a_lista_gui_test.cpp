@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -229,13 +230,23 @@ TEST_F(WindowsAndTray, OverlayIsAClickThroughKeepAboveWindowOfAtLeastTheMinimumS
 
 TEST_F(WindowsAndTray, TheTradeOverlayNeverTakesTheFocus)
 {
-    EXPECT_EQ(invoke("otevri_overlay", "{id: 'poe2-obchod', x: 0, y: 0, sirka: 300, vyska: 200}"), "null");
+    // Two calls at once still build one window.
+    auto both = in_page(*m_shell, "main",
+                        "const a = {id: 'poe2-obchod', x: 0, y: 0, sirka: 300, vyska: 200};"
+                        "return await Promise.all([window.__ZV__.invoke('otevri_overlay', a),"
+                        " window.__ZV__.invoke('otevri_overlay', a)]);");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both.value(), "[null,null]");
     std::string id;
     ASSERT_TRUE(pump_until([&] { return !(id = window_id("ZV overlay poe2-obchod")).empty(); }));
     ASSERT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + id).find("IsViewable") != std::string::npos; }));
     std::string info = run_capture("xwininfo -id " + id);
     EXPECT_NE(info.find("Width: 300\n"), std::string::npos) << info;
     EXPECT_NE(run_capture("xprop -id " + id).find("Client accepts input or input focus: False"), std::string::npos);
+    EXPECT_EQ(window_id("ZV overlay poe2-obchod"), id);
+    std::string all = run_capture("xdotool search --all --pid " + std::to_string(::getpid()) +
+                                  " --name '^ZV overlay poe2-obchod$'");
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
 }
 
 // Calls on the bus from a thread of their own while the loop serves them.
