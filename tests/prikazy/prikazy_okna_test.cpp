@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 namespace zv {
@@ -202,6 +204,8 @@ TEST(SaveToDownloads, UsesTheFolderTheDesktopNamesElseHomeDownloads)
 
     a = prikazy::uloz_do_stazenych(app, "x", std::string(5242881, ' '));
     EXPECT_EQ(a.text, "kod:interni|export > 5 MB");
+    // The reveal runs in the background; it finds no tools and is done well before this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     ::setenv("PATH", old_path.c_str(), 1);
     ::setenv("HOME", old_home.c_str(), 1);
