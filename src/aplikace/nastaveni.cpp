@@ -1,5 +1,6 @@
 #include "aplikace/nastaveni.hpp"
 
+#include "aplikace/lista.hpp"
 #include "aplikace/start.hpp"
 #include "platforma/slozky.hpp"
 
@@ -69,6 +70,9 @@ Result<void> setup_application(AppHandle& app, const SetupSteps& steps)
         if (auto r = steps.register_states(app, folders); !r)
             return r;
     }
+
+    if (auto tray = create_program_tray(app); !tray)
+        return tray;
 
     const auto args = app.args();
     if (std::find(args.begin(), args.end(), k_hidden_option) != args.end() && app.has_window("main"))

@@ -1,6 +1,6 @@
 #pragma once
 // The setup hook: where the program's files live, the pruning of old
-// recordings, the managed states, and the hidden start.
+// recordings, the managed states, the tray icon, and the hidden start.
 
 #include "prikazy/app_handle.hpp"
 #include "spolecne/vysledek.hpp"

@@ -19,6 +19,36 @@
 
 namespace zv {
 
+class AppHandle;
+
+struct TrayMenuItem {
+    std::string id;
+    std::string label;
+};
+using TrayMenu = std::vector<TrayMenuItem>;
+
+enum class TrayEventKind { Click, DoubleClick, Enter, Move, Leave };
+enum class TrayButton { Left, Right, Middle };
+enum class TrayButtonState { Up, Down };
+
+struct TrayIconEvent {
+    TrayEventKind kind = TrayEventKind::Click;
+    TrayButton button = TrayButton::Left;
+    TrayButtonState state = TrayButtonState::Up;
+    int x = 0;
+    int y = 0;
+};
+
+struct TrayIconConfig {
+    std::string id;
+    std::string tooltip;
+    TrayMenu menu;
+    bool menu_on_left_click = true;
+    // Main thread. The chosen item's id.
+    std::function<void(AppHandle&, std::string_view item)> on_menu;
+    std::function<void(AppHandle&, const TrayIconEvent&)> on_icon;
+};
+
 class AppHandle {
 public:
     virtual ~AppHandle() { cut_emitter_handle(); }
@@ -50,6 +80,14 @@ public:
     virtual Result<void> unminimize_window(std::string_view) { return no_windows(); }
     virtual Result<void> focus_window(std::string_view) { return no_windows(); }
     virtual Result<void> close_window(std::string_view) { return no_windows(); }
+    // Clicks on the window go to whatever lies below it while set.
+    virtual Result<void> set_ignore_cursor_events(std::string_view, bool) { return no_windows(); }
+
+    // The icon carries the application's default window icon; an error
+    // "ikona aplikace" when there is none. It lives as long as the shell.
+    virtual Result<void> create_tray_icon(TrayIconConfig) { return no_tray(); }
+    virtual bool has_tray_icon(std::string_view) { return false; }
+    virtual Result<void> set_tray_menu(std::string_view, TrayMenu) { return no_tray(); }
 
     // Ends the event loop; the process then ends with `code`.
     virtual void exit(int) {}
@@ -68,6 +106,7 @@ protected:
     }
 
 private:
+    static Error no_tray() { return Error::from_literal(ErrorKind::Unsupported, "no tray"); }
     static Error no_windows() { return Error::from_literal(ErrorKind::NotFound, "no window"); }
 
     std::mutex m_relay_mutex;

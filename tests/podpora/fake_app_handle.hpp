@@ -23,6 +23,7 @@ public:
     std::map<std::string, FakeWindow, std::less<>> windows;
     std::vector<std::string> requests; // "show main", "hide main", ...
     std::optional<int> exit_code;
+    std::map<std::string, TrayIconConfig, std::less<>> trays;
     std::vector<std::string> argv{"zv-app"};
     EventEmitter& emitter() override { return events; }
     void run_on_main(std::function<void()> task) override { task(); }
@@ -66,6 +67,25 @@ public:
         auto r = act("close", label, [](FakeWindow&) {});
         windows.erase(std::string(label));
         return r;
+    }
+    Result<void> set_ignore_cursor_events(std::string_view label, bool ignore) override
+    {
+        return act(ignore ? "ignore-cursor" : "take-cursor", label, [](FakeWindow&) {});
+    }
+    Result<void> create_tray_icon(TrayIconConfig config) override
+    {
+        requests.push_back("tray " + config.id);
+        trays[config.id] = std::move(config);
+        return {};
+    }
+    bool has_tray_icon(std::string_view id) override { return trays.find(id) != trays.end(); }
+    Result<void> set_tray_menu(std::string_view id, TrayMenu menu) override
+    {
+        auto it = trays.find(id);
+        if (it == trays.end())
+            return Error::from_literal(ErrorKind::NotFound, "no tray");
+        it->second.menu = std::move(menu);
+        return {};
     }
     void exit(int code) override { exit_code = code; }
     std::vector<std::string> args() const override { return argv; }

@@ -244,7 +244,7 @@ TEST_F(Dispatcher, PlaceholderBodiesSayTheyAreNotAvailable)
     EXPECT_FALSE(o.answer.ok);
     EXPECT_EQ(o.answer.text, "kod:interni|boj_otevri_nahravky is not available yet");
     Outcome async = call("otevri_overlay", nlohmann::json{{"id", "boj"}, {"x", 1}, {"y", 2.5}, {"sirka", 3}, {"vyska", 4}});
-    EXPECT_EQ(async.answer.text, "kod:interni|otevri_overlay is not available yet");
+    EXPECT_EQ(async.answer.text, "kod:interni|main window missing") << "the asynchronous body ran";
 }
 
 TEST_F(Dispatcher, FlagCommandsSetWhatTheProcessingThreadReads)

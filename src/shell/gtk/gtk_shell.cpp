@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_shell.hpp"
 
+#include "shell/gtk/lista_sni.hpp"
 #include "kontext/zasady.hpp"
 #include "platforma/nahodne.hpp"
 #include "shell/most.hpp"
@@ -105,6 +106,7 @@ public:
             g_source_remove(m_listener_source);
         if (m_ready_source)
             g_source_remove(m_ready_source);
+        m_trays.clear();
         for (auto& w : m_windows)
             w->tear_down();
         m_windows.clear();
@@ -118,6 +120,8 @@ public:
 
     Result<void> init()
     {
+        // Overlays place themselves and keep above the game, which only X11 lets a window do.
+        gdk_set_allowed_backends("x11,*");
         if (!gtk_init_check(nullptr, nullptr))
             return Error::from_literal(ErrorKind::Unsupported,
                                        "no display: ZV App needs a graphical session (DISPLAY or WAYLAND_DISPLAY)");
@@ -148,6 +152,15 @@ public:
     int run() override
     {
         g_main_loop_run(m_loop);
+        {
+            // A worker may wait for a task it queued: once the loop is over such
+            // tasks are dropped unrun, which wakes the worker, rather than kept forever.
+            std::lock_guard lock(m_ended_mutex);
+            m_loop_ended = true;
+        }
+        *m_alive = false;
+        while (g_main_context_pending(nullptr))
+            g_main_context_iteration(nullptr, FALSE);
         if (m_hooks.exiting)
             m_hooks.exiting(*this);
         return m_exit_code;
@@ -160,6 +173,9 @@ public:
 
     void run_on_main(std::function<void()> task) override
     {
+        std::lock_guard lock(m_ended_mutex);
+        if (m_loop_ended)
+            return;
         std::weak_ptr<bool> alive = m_alive;
         dispatch([alive, task = std::move(task)] {
             if (auto a = alive.lock(); a && *a)
@@ -256,7 +272,9 @@ public:
         // The start page is the application's root route; its router knows no "/index.html".
         if (url == "index.html" || url.starts_with("index.html?") || url.starts_with("index.html#"))
             url.erase(0, std::string_view("index.html").size());
-        webkit_web_view_load_uri(w->view, (std::string(k_origin) + "/" + url).c_str());
+        // An address of its own (an overlay's, resolved against the main page) is loaded as it is.
+        bool absolute = config.url.find("://") != std::string::npos;
+        webkit_web_view_load_uri(w->view, absolute ? config.url.c_str() : (std::string(k_origin) + "/" + url).c_str());
         gtk_widget_show(GTK_WIDGET(w->view));
         // Before the loop is ready the setup hook still decides; the windows appear after it.
         if (m_ready && w->visible_wanted)
@@ -302,6 +320,61 @@ public:
             return no_window(label);
         request_close(*w);
         return {};
+    }
+
+    Result<void> set_ignore_cursor_events(std::string_view label, bool ignore) override
+    {
+        return with_window(label, [ignore](Window& w) {
+            if (ignore) {
+                cairo_region_t* nothing = cairo_region_create();
+                gtk_widget_input_shape_combine_region(w.window, nothing);
+                cairo_region_destroy(nothing);
+            } else {
+                gtk_widget_input_shape_combine_region(w.window, nullptr);
+            }
+        });
+    }
+
+    Result<void> create_tray_icon(TrayIconConfig config) override
+    {
+        if (!m_context.default_window_icon)
+            return Error::from_literal(ErrorKind::NotFound, "ikona aplikace");
+        if (find_tray(config.id))
+            return Error::from_literal(ErrorKind::InvalidInput, "a tray icon " + config.id + " exists already");
+        const auto& icon = *m_context.default_window_icon;
+        TrayImage image{static_cast<int>(icon.width), static_cast<int>(icon.height),
+                        std::vector<std::uint8_t>(icon.rgba.begin(), icon.rgba.end())};
+        SniTray::Handlers handlers;
+        handlers.on_menu = [this, f = config.on_menu](std::string_view item) {
+            if (f)
+                f(*this, item);
+        };
+        handlers.on_icon = [this, f = config.on_icon](const TrayIconEvent& e) {
+            if (f)
+                f(*this, e);
+        };
+        m_trays.push_back(std::make_unique<SniTray>(config.id, config.tooltip, std::move(config.menu),
+                                                    config.menu_on_left_click, std::move(image),
+                                                    std::move(handlers)));
+        return {};
+    }
+
+    bool has_tray_icon(std::string_view id) override { return find_tray(id) != nullptr; }
+
+    Result<void> set_tray_menu(std::string_view id, TrayMenu menu) override
+    {
+        auto* tray = find_tray(id);
+        if (!tray)
+            return Error::from_literal(ErrorKind::NotFound, "no tray icon " + std::string(id));
+        tray->set_menu(std::move(menu));
+        return {};
+    }
+
+    // The bus name of a tray icon, for tools and tests that talk to it.
+    std::string tray_bus_name(std::string_view id)
+    {
+        auto* tray = find_tray(id);
+        return tray ? tray->bus_name() : std::string();
     }
 
     void exit(int code) override
@@ -354,6 +427,15 @@ private:
     static Error no_window(std::string_view label)
     {
         return Error::from_literal(ErrorKind::NotFound, "no window " + std::string(label));
+    }
+
+    SniTray* find_tray(std::string_view id)
+    {
+        for (auto& t : m_trays) {
+            if (t->id() == id)
+                return t.get();
+        }
+        return nullptr;
     }
 
     Window* find(std::string_view label)
@@ -609,10 +691,13 @@ private:
     guint m_listener_source = 0;
     guint m_ready_source = 0;
     std::shared_ptr<bool> m_alive;
+    std::mutex m_ended_mutex;
+    bool m_loop_ended = false;
     GMainLoop* m_loop = nullptr;
     WebKitWebContext* m_web_context = nullptr;
     GdkPixbuf* m_icon = nullptr;
     std::vector<std::unique_ptr<Window>> m_windows;
+    std::vector<std::unique_ptr<SniTray>> m_trays;
     bool m_ready = false;
     int m_exit_code = 0;
 };
@@ -623,6 +708,11 @@ Result<std::unique_ptr<Shell>> create_shell(const AppContext& context, ShellHook
     if (auto r = shell->init(); !r)
         return r.error();
     return std::unique_ptr<Shell>(std::move(shell));
+}
+
+std::string tray_bus_name(Shell& shell, std::string_view id)
+{
+    return static_cast<GtkShell&>(shell).tray_bus_name(id);
 }
 
 void run_page_script(Shell& shell, std::string_view label, std::string body,

@@ -18,4 +18,7 @@ class GtkShell;
 void run_page_script(Shell& shell, std::string_view label, std::string body,
                      std::function<void(Result<std::string>)> done);
 
+// The session-bus name of the tray icon `id`, empty when there is none.
+std::string tray_bus_name(Shell& shell, std::string_view id);
+
 } // namespace zv

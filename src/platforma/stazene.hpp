@@ -1,0 +1,25 @@
+#pragma once
+// The user's Downloads folder and showing a file in the file manager.
+
+#include "spolecne/vysledek.hpp"
+
+#include <filesystem>
+
+namespace zv::platforma {
+
+// Linux: what `xdg-user-dir DOWNLOAD` names (when it is an absolute path other
+// than the home folder itself), else ~/Downloads. Nothing is created.
+Result<std::filesystem::path> downloads_folder();
+
+// Opens the file's folder with the file selected where the desktop can, else
+// the folder. Runs in the background; failures are dropped.
+void reveal_in_file_manager(const std::filesystem::path& file);
+
+} // namespace zv::platforma
+
+namespace zv::platforma {
+
+// Whether file names such as NUL or COM1 name devices here (Windows).
+bool device_file_names();
+
+} // namespace zv::platforma

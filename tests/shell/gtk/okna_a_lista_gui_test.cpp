@@ -1,0 +1,391 @@
+// The tray icon, the overlay windows and the close rule of `main` in the real
+// shell, watched from outside: X properties of the windows and the tray's
+// menu on a private session bus.
+
+#include "aplikace/lista.hpp"
+#include "kontext/kontext.hpp"
+#include "prikazy/dispatch.hpp"
+#include "shell/asynchronni_beh.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+#include "shell/shell.hpp"
+#include "stav/state_registry.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool...) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <dlfcn.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
+           "leak:libfontconfig\nleak:libwebkit2gtk-4.1\nleak:libjavascriptcoregtk-4.1\nleak:libsoup-3.0\n"
+           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libepoxy\nleak:libatk\nleak:libdbus\n"
+           "leak:libgdk_pixbuf\nleak:libX11\n";
+}
+
+namespace zv {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool has_display()
+{
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+std::string run_capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+template <typename Pred>
+bool pump_until(Pred pred, std::chrono::milliseconds limit = 20s)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+Result<std::string> in_page(Shell& shell, std::string_view label, std::string body)
+{
+    std::optional<Result<std::string>> out;
+    run_page_script(shell, label, std::move(body), [&](Result<std::string> r) { out.emplace(std::move(r)); });
+    if (!pump_until([&] { return out.has_value(); }))
+        return Error::from_literal(ErrorKind::Internal, "the page did not answer");
+    return std::move(*out);
+}
+
+bool wait_for_bridge(Shell& shell, std::string_view label)
+{
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end) {
+        auto r = in_page(shell, label, "return document.readyState === 'complete' && !!window.__ZV__;");
+        if (r && r.value() == "true")
+            return true;
+        pump_until([] { return false; }, 50ms);
+    }
+    return false;
+}
+
+std::string window_id(const std::string& title)
+{
+    // Other test programs may share the display: only this process's windows count.
+    std::string out = run_capture("xdotool search --all --pid " + std::to_string(::getpid()) + " --name '^" + title +
+                                  "$' 2>/dev/null");
+    return out.substr(0, out.find('\n'));
+}
+
+// A private session bus for the tray, when dbus-daemon is there.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        FILE* p = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+        if (!p)
+            return;
+        char line[1024];
+        if (std::fgets(line, sizeof line, p))
+            m_address = line;
+        if (std::fgets(line, sizeof line, p))
+            m_pid = std::atoi(line);
+        ::pclose(p);
+        while (!m_address.empty() && m_address.back() == '\n')
+            m_address.pop_back();
+    }
+    ~PrivateBus()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGTERM);
+    }
+    const std::string& address() const { return m_address; }
+
+private:
+    std::string m_address;
+    int m_pid = 0;
+};
+
+class WindowsAndTray : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!has_display())
+            GTEST_SKIP() << "no display";
+        if (!m_bus.address().empty())
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().c_str(), 1);
+        m_context = build_app_context(embedded_web_assets());
+        ShellHooks hooks;
+        hooks.command = [this](AppHandle& app, CommandCall call) {
+            DispatchEnvironment env{m_states, app, [this](std::function<void()> t) { m_async.spawn(std::move(t)); }};
+            return dispatch_command(env, std::move(call));
+        };
+        hooks.setup = [](AppHandle& app) { return create_program_tray(app); };
+        hooks.close_requested = [](AppHandle& app, std::string_view label) { return hide_main_on_close(app, label); };
+        ShellOptions options;
+        options.args = {"zv-app"};
+        auto shell = create_shell(m_context, std::move(hooks), std::move(options));
+        ASSERT_TRUE(shell.ok()) << shell.error().display();
+        m_shell = std::move(shell.value());
+        ASSERT_TRUE(pump_until([this] { return m_shell->handle().has_tray_icon("zv-lista"); }));
+        ASSERT_TRUE(wait_for_bridge(*m_shell, "main"));
+    }
+
+    std::string invoke(const std::string& name, const std::string& args)
+    {
+        auto r = in_page(*m_shell, "main",
+                         "try { return await window.__ZV__.invoke('" + name + "', " + args +
+                             "); } catch (e) { return 'refused: ' + e; }");
+        return r ? r.value() : "failed: " + r.error().display();
+    }
+
+    PrivateBus m_bus;
+    StateRegistry m_states;
+    AsyncRuntime m_async;
+    AppContext m_context;
+    std::unique_ptr<Shell> m_shell;
+};
+
+TEST_F(WindowsAndTray, ClosingMainOnlyHidesIt)
+{
+    std::string id;
+    ASSERT_TRUE(pump_until([&] { return !(id = window_id("ZV App")).empty(); }));
+    ASSERT_TRUE(m_shell->handle().close_window("main"));
+    pump_until([] { return false; }, 300ms);
+    EXPECT_TRUE(m_shell->handle().has_window("main"));
+    EXPECT_NE(run_capture("xwininfo -id " + id).find("IsUnMapped"), std::string::npos);
+}
+
+TEST_F(WindowsAndTray, OverlayIsAClickThroughKeepAboveWindowOfAtLeastTheMinimumSize)
+{
+    EXPECT_EQ(invoke("otevri_overlay", "{id: 'boj', x: 30, y: 40, sirka: 100, vyska: 50}"), "null");
+    ASSERT_TRUE(m_shell->handle().has_window("overlay-boj"));
+    std::string id;
+    ASSERT_TRUE(pump_until([&] { return !(id = window_id("ZV overlay boj")).empty(); }));
+    ASSERT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + id).find("IsViewable") != std::string::npos; }));
+
+    std::string info = run_capture("xwininfo -id " + id);
+    EXPECT_NE(info.find("Width: 160\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 96\n"), std::string::npos) << info;
+    std::string props = run_capture("xprop -id " + id);
+    EXPECT_NE(props.find("_NET_WM_STATE_ABOVE"), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_WM_USER_TIME(CARDINAL) = 0"), std::string::npos) << "not focused when mapped\n" << props;
+    EXPECT_NE(props.find("Client accepts input or input focus: True"), std::string::npos) << props;
+
+    // The input shape of the toplevel holds no rectangle: clicks fall through. The X
+    // libraries come with GTK; the test takes their functions from there.
+    using GetRectangles = XRectangle* (*)(Display*, Window, int, int*, int*);
+    auto get_rectangles = reinterpret_cast<GetRectangles>(dlsym(RTLD_DEFAULT, "XShapeGetRectangles"));
+    ASSERT_NE(get_rectangles, nullptr);
+    int count = -1, ordering = 0;
+    XRectangle* rects = get_rectangles(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
+                                       std::stoul(id), ShapeInput, &count, &ordering);
+    EXPECT_EQ(count, 0);
+    using Free = int (*)(void*);
+    if (auto x_free = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "XFree")); rects && x_free)
+        x_free(rects);
+
+    ASSERT_TRUE(wait_for_bridge(*m_shell, "overlay-boj"));
+    auto href = in_page(*m_shell, "overlay-boj", "return location.href;");
+    ASSERT_TRUE(href);
+    EXPECT_EQ(href.value(), "\"zv://localhost/overlay?id=boj\"");
+
+    // Opening it again only shows it, at its size.
+    ASSERT_TRUE(m_shell->handle().hide_window("overlay-boj"));
+    ASSERT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + id).find("IsUnMapped") != std::string::npos; }));
+    EXPECT_EQ(invoke("otevri_overlay", "{id: 'boj', x: 0, y: 0, sirka: 400, vyska: 300}"), "null");
+    ASSERT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + id).find("IsViewable") != std::string::npos; }));
+    EXPECT_NE(run_capture("xwininfo -id " + id).find("Width: 160\n"), std::string::npos);
+    EXPECT_EQ(window_id("ZV overlay boj"), id) << "still the one window";
+
+    EXPECT_EQ(invoke("zavri_overlay", "{id: 'boj'}"), "null");
+    ASSERT_TRUE(pump_until([&] { return !m_shell->handle().has_window("overlay-boj"); }));
+    EXPECT_TRUE(m_shell->handle().has_window("main"));
+}
+
+TEST_F(WindowsAndTray, TheTradeOverlayNeverTakesTheFocus)
+{
+    // Two calls at once still build one window.
+    auto both = in_page(*m_shell, "main",
+                        "const a = {id: 'poe2-obchod', x: 0, y: 0, sirka: 300, vyska: 200};"
+                        "return await Promise.all([window.__ZV__.invoke('otevri_overlay', a),"
+                        " window.__ZV__.invoke('otevri_overlay', a)]);");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both.value(), "[null,null]");
+    std::string id;
+    ASSERT_TRUE(pump_until([&] { return !(id = window_id("ZV overlay poe2-obchod")).empty(); }));
+    ASSERT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + id).find("IsViewable") != std::string::npos; }));
+    std::string info = run_capture("xwininfo -id " + id);
+    EXPECT_NE(info.find("Width: 300\n"), std::string::npos) << info;
+    EXPECT_NE(run_capture("xprop -id " + id).find("Client accepts input or input focus: False"), std::string::npos);
+    EXPECT_EQ(window_id("ZV overlay poe2-obchod"), id);
+    std::string all = run_capture("xdotool search --all --pid " + std::to_string(::getpid()) +
+                                  " --name '^ZV overlay poe2-obchod$'");
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
+}
+
+// Calls on the bus from a thread of their own while the loop serves them.
+class BusClient {
+public:
+    explicit BusClient(const std::string& address)
+    {
+        m_bus = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+    }
+    ~BusClient()
+    {
+        if (m_bus)
+            g_object_unref(m_bus);
+    }
+    bool ok() const { return m_bus != nullptr; }
+    GVariant* call(const std::string& dest, const char* path, const char* iface, const char* method, GVariant* args)
+    {
+        return g_dbus_connection_call_sync(m_bus, dest.c_str(), path, iface, method, args, nullptr,
+                                           G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    }
+
+private:
+    GDBusConnection* m_bus = nullptr;
+};
+
+template <typename F>
+auto off_loop(F f)
+{
+    auto fut = std::async(std::launch::async, std::move(f));
+    pump_until([&] { return fut.wait_for(0ms) == std::future_status::ready; }, 20s);
+    return fut.get();
+}
+
+std::vector<std::string> menu_labels(BusClient& client, const std::string& dest)
+{
+    std::vector<std::string> labels;
+    const gchar* all_properties[] = {nullptr};
+    GVariant* reply = client.call(dest, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                                  g_variant_new("(ii^as)", 0, -1, all_properties));
+    if (!reply)
+        return labels;
+    GVariant* layout = g_variant_get_child_value(reply, 1);
+    GVariant* children = g_variant_get_child_value(layout, 2);
+    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+        GVariant* boxed = g_variant_get_child_value(children, i);
+        GVariant* child = g_variant_get_variant(boxed);
+        GVariant* props = g_variant_get_child_value(child, 1);
+        const char* label = nullptr;
+        if (g_variant_lookup(props, "label", "&s", &label))
+            labels.emplace_back(label);
+        g_variant_unref(props);
+        g_variant_unref(child);
+        g_variant_unref(boxed);
+    }
+    g_variant_unref(children);
+    g_variant_unref(layout);
+    g_variant_unref(reply);
+    return labels;
+}
+
+std::string string_property(BusClient& client, const std::string& dest, const char* name)
+{
+    GVariant* reply = client.call(dest, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
+    if (!reply)
+        return "<none>";
+    GVariant* v = nullptr;
+    g_variant_get(reply, "(v)", &v);
+    gchar* text = g_variant_print(v, FALSE);
+    std::string out = text;
+    g_free(text);
+    g_variant_unref(v);
+    g_variant_unref(reply);
+    return out;
+}
+
+TEST_F(WindowsAndTray, TrayMenuOnTheBusRelabelsAndEndsTheProgram)
+{
+    if (m_bus.address().empty())
+        GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    const std::string dest = tray_bus_name(*m_shell, "zv-lista");
+    BusClient client(m_bus.address());
+    ASSERT_TRUE(client.ok());
+    // The name is owned once the shell's connection is up.
+    bool owned = false;
+    for (int i = 0; i < 200 && !owned; ++i) {
+        owned = off_loop([&] {
+            GVariant* r = client.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "NameHasOwner", g_variant_new("(s)", dest.c_str()));
+            gboolean has = FALSE;
+            if (r) {
+                g_variant_get(r, "(b)", &has);
+                g_variant_unref(r);
+            }
+            return has == TRUE;
+        });
+    }
+    ASSERT_TRUE(owned) << dest;
+
+    EXPECT_EQ(off_loop([&] { return menu_labels(client, dest); }),
+              (std::vector<std::string>{"Otevřít ZV App", "Overlaye zap/vyp", "Ukončit"}));
+    EXPECT_EQ(off_loop([&] { return string_property(client, dest, "Id"); }), "'zv-lista'");
+    EXPECT_EQ(off_loop([&] { return string_property(client, dest, "ToolTip"); }).find("'ZV App'") != std::string::npos,
+              true);
+    EXPECT_EQ(off_loop([&] { return string_property(client, dest, "ItemIsMenu"); }), "false");
+
+    EXPECT_EQ(invoke("nastav_listu", "{otevrit: 'Open', overlaye: 'Over_lays', konec: 'Quit'}"), "null");
+    EXPECT_EQ(off_loop([&] { return menu_labels(client, dest); }),
+              (std::vector<std::string>{"Open", "Over__lays", "Quit"}))
+        << "an underscore is shown, not taken as a mnemonic";
+
+    // Left click: main comes back.
+    ASSERT_TRUE(m_shell->handle().hide_window("main"));
+    off_loop([&] {
+        GVariant* r = client.call(dest, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+                                  g_variant_new("(ii)", 5, 5));
+        if (r)
+            g_variant_unref(r);
+        return 0;
+    });
+    std::string main_id = window_id("ZV App");
+    EXPECT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + main_id).find("IsViewable") != std::string::npos; }));
+
+    // Choosing the third item ends the running loop with 0.
+    std::thread clicker([&] {
+        std::this_thread::sleep_for(200ms);
+        GVariant* r = client.call(dest, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                                  g_variant_new("(isvu)", 3, "clicked", g_variant_new_int32(0), 0u));
+        if (r)
+            g_variant_unref(r);
+    });
+    int code = m_shell->run();
+    clicker.join();
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace
+} // namespace zv
