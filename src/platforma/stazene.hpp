@@ -15,6 +15,9 @@ Result<std::filesystem::path> downloads_folder();
 // the folder. Runs in the background; failures are dropped.
 void reveal_in_file_manager(const std::filesystem::path& file);
 
+// Opens `folder` in the file manager; an error when the opener cannot be started.
+Result<void> open_in_file_manager(const std::filesystem::path& folder);
+
 } // namespace zv::platforma
 
 namespace zv::platforma {

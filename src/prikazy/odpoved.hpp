@@ -15,12 +15,6 @@ inline CommandAnswer answer_json(std::string json) { return CommandAnswer{true, 
 inline CommandAnswer answer_null() { return answer_json("null"); }
 inline CommandAnswer answer_rejection(std::string text) { return CommandAnswer{false, std::move(text)}; }
 
-// The answer of a command whose body is not part of the program yet.
-inline CommandAnswer not_available_yet(std::string_view command)
-{
-    return answer_rejection(error_with_detail_text("interni", std::string(command) + " is not available yet"));
-}
-
 // A record through its JSON writer, or null when there is none.
 template <typename T, typename Serialize>
 CommandAnswer answer_record(const std::optional<T>& record, Serialize&& serialize)

@@ -1,6 +1,7 @@
 #include "prikazy/prikazy_nahravky.hpp"
 
 #include "boj/zpracovani/recordings_folder.hpp"
+#include "platforma/stazene.hpp"
 #include "prikazy/odpoved.hpp"
 #include "stav/boj.hpp"
 
@@ -8,8 +9,16 @@
 
 namespace zv::prikazy {
 
-// The shell's application handle has no opener yet.
-CommandAnswer boj_otevri_nahravky(AppHandle&, Boj&) { return not_available_yet("boj_otevri_nahravky"); }
+CommandAnswer boj_otevri_nahravky(AppHandle&, Boj& boj)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(boj.recordings_folder, ec);
+    if (ec)
+        return answer_rejection(io_error_text(Error::from_os(ec.value(), ec.message())));
+    if (auto opened = platforma::open_in_file_manager(boj.recordings_folder); !opened)
+        return answer_rejection(internal_error_text(opened.error()));
+    return answer_null();
+}
 
 CommandAnswer boj_smaz_nahravky(Boj& boj)
 {

@@ -238,11 +238,8 @@ TEST_F(Dispatcher, AsyncCommandsAnswerFromTheirTask)
     EXPECT_TRUE(m_tasks.empty());
 }
 
-TEST_F(Dispatcher, PlaceholderBodiesSayTheyAreNotAvailable)
+TEST_F(Dispatcher, AsynchronousBodyAnswersFromItsTask)
 {
-    Outcome o = call("boj_otevri_nahravky");
-    EXPECT_FALSE(o.answer.ok);
-    EXPECT_EQ(o.answer.text, "kod:interni|boj_otevri_nahravky is not available yet");
     Outcome async = call("otevri_overlay", nlohmann::json{{"id", "boj"}, {"x", 1}, {"y", 2.5}, {"sirka", 3}, {"vyska", 4}});
     EXPECT_EQ(async.answer.text, "kod:interni|main window missing") << "the asynchronous body ran";
 }

@@ -61,6 +61,11 @@ void reveal_in_file_manager(const std::filesystem::path& file)
     }).detach();
 }
 
+Result<void> open_in_file_manager(const std::filesystem::path& folder)
+{
+    return start_detached("xdg-open", {folder.string()});
+}
+
 } // namespace zv::platforma
 
 namespace zv::platforma {

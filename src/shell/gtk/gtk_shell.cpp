@@ -101,6 +101,8 @@ public:
 
     ~GtkShell() override
     {
+        // The processing thread may still emit; it must stop reaching us first.
+        cut_emitter_handle();
         *m_alive = false;
         if (m_listener_source)
             g_source_remove(m_listener_source);
