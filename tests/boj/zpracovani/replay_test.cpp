@@ -3,6 +3,8 @@
 #include "podpora/game_traffic.hpp"
 #include "podpora/pcap_file_writer.hpp"
 #include "podpora/planned_capture.hpp"
+#include "podpora/payload_builder.hpp"
+#include "podpora/world_payloads.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -212,6 +214,58 @@ TEST_F(Replay, OptionsReachTheCommandsBeforeTheRun)
     EXPECT_EQ(stav[0]["paketu"], 1);
     // The history and recordings live in the data folder.
     EXPECT_TRUE(fs::exists(m_dir / "data"));
+}
+
+TEST_F(Replay, WorldAndCurrenciesReachTheirEventsAndFilesAndSurviveTheNextRun)
+{
+    GameTraffic t;
+    auto frame_of = [](const GameMessage& m) { return GameTraffic::frame(m.code, m.payload); };
+    auto frames = GameTraffic::three_syncs(kStartMs);
+    frames.push_back(frame_of(test::rewards(2'000'001, {{1'000'000, 3}})));
+    frames.push_back(frame_of(test::PayloadBuilder{}.bytes(test::currency_record(9, 930'100'003, 250, 1)).message(4438)));
+    auto p = t.packet(50000, kStartUs, frames);
+    const auto file = (m_dir / "svet.pcap").string();
+    test::write_pcap_file(file, 101, {{p.data, p.capture_time}});
+
+    Output first = replay({file});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    auto svet = events(first, "boj-svet");
+    ASSERT_FALSE(svet.empty());
+    ASSERT_EQ(svet.back()["odmeny"].size(), 1u);
+    auto meny = events(first, "boj-meny");
+    ASSERT_FALSE(meny.empty());
+    EXPECT_TRUE(meny.back()["znamo"].get<bool>());
+    EXPECT_TRUE(fs::exists(m_dir / "data" / "svet.json"));
+    EXPECT_TRUE(fs::exists(m_dir / "data" / "meny-inventar.json"));
+
+    // A fresh process reads both files back before its first packet.
+    auto q = t.packet(50001, kStartUs + 1'000'000, GameTraffic::three_syncs(kStartMs + 1000));
+    test::write_pcap_file(file, 101, {{q.data, q.capture_time}});
+    Output second = replay({file});
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    auto meny_again = events(second, "boj-meny");
+    ASSERT_FALSE(meny_again.empty());
+    EXPECT_EQ(meny_again.front(), meny.back());
+}
+
+TEST_F(Replay, PetCollectionReachesItsEventAndFile)
+{
+    GameTraffic t;
+    auto frames = GameTraffic::three_syncs(kStartMs);
+    // The collection: four unread bytes, one pet (id, a repeat of it, level), no souls.
+    auto collection = test::PayloadBuilder{}.zeros(4).varint(1).u32le(1).u32le(1).u32le(2).varint(0).build();
+    frames.push_back(GameTraffic::frame(144, collection));
+    auto p = t.packet(50000, kStartUs, frames);
+    const auto file = (m_dir / "pety.pcap").string();
+    test::write_pcap_file(file, 101, {{p.data, p.capture_time}});
+
+    Output o = replay({file});
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    auto pety = events(o, "boj-pety");
+    ASSERT_FALSE(pety.empty());
+    EXPECT_TRUE(pety.back()["znama"].get<bool>()) << pety.back().dump();
+    EXPECT_FALSE(pety.back()["z_pameti"].get<bool>());
+    EXPECT_TRUE(fs::exists(m_dir / "data" / "pety-sbirka.json"));
 }
 
 } // namespace
