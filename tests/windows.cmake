@@ -12,6 +12,43 @@ set(ZV_WINDOWS_UNPORTABLE_REGEX
 # another name (the fuzz seeds are compressed with liblz4).
 set(ZV_WINDOWS_LEFT_OUT framing_fuzz_test)
 
+# Cases that check Linux behaviour inside otherwise portable programs: Linux
+# error texts, path bytes that are not UTF-8, HOME and Wine-prefix layouts,
+# symbolic links, /proc, and TZ set from inside the process (Windows takes the
+# zone from the system; local_time_windows_test covers it there).
+set(ZV_WINDOWS_SKIPPED_CASES
+  "boj_test=Boj.RecordingsFolderThatIsNotUtf8IsShownWithReplacements"
+  "klient_txt_hledani_test=WinePaths.*:FakeHome.*:GameSearchRoots.NoHomeAndNoPrefixMeansNoPlaces"
+  "klient_txt_sledovani_test=ClientTxtTail.ALargeFileWithoutLineFeedsGivesNothingAndAMissingFileFails"
+  "klient_txt_cas_test=ClientTxtTime.LocalClockUnderTheComputersRules:ClientTxtTime.EachReadTimeMovesTheReferenceAlsoWithoutAnEvent"
+  "npcap_capture_test=NpcapLibrary.ALibraryWithoutAnEntryPointIsRefusedNamingIt"
+  "ucet_prikazy_test=UcetCekejNaPrihlaseni.ThreadThatCannotStartClosesTheListenerAndAnswersTheError"
+  "poe2_prikazy_test=Poe2Commands.FollowReportStateAndStop:Poe2Commands.FollowingTheSameFileTwiceLeavesOneFollower:Poe2Commands.AnUnreadableFollowedFileIsTheSystemsErrorText:Poe2FindCommand.AnswersTheFoundFilesAsTexts")
+
+# Environment of single programs under wine. The other programs run in UTC,
+# the zone the tests that set TZ for themselves assume.
+set(ZV_WINDOWS_TEST_ENVIRONMENT
+  "local_time_windows_test=TZ=Europe/Prague")
+
+function(zv_windows_test_environment name out_var)
+  set(${out_var} "TZ=UTC" PARENT_SCOPE)
+  foreach(entry IN LISTS ZV_WINDOWS_TEST_ENVIRONMENT)
+    if(entry MATCHES "^${name}=(.*)$")
+      set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+# The arguments that leave a program's skipped cases out, into out_var.
+function(zv_windows_case_filter name out_var)
+  set(${out_var} "" PARENT_SCOPE)
+  foreach(entry IN LISTS ZV_WINDOWS_SKIPPED_CASES)
+    if(entry MATCHES "^${name}=(.*)$")
+      set(${out_var} "--gtest_filter=-${CMAKE_MATCH_1}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
 set_property(GLOBAL PROPERTY ZV_WINDOWS_DROPPED_HEADERS "")
 
 function(zv_windows_drop_unportable list_var)
@@ -70,4 +107,21 @@ function(zv_windows_drop_unportable list_var)
     message(STATUS "Windows build leaves out ${rel} (${reason})")
   endforeach()
   set(${list_var} "${kept}" PARENT_SCOPE)
+endfunction()
+
+# Stand-in console tools for the Windows-layer tests, one per file in
+# podpora/windows_nastroje, each built as <name>.exe into ZV_TEST_TOOL_DIR.
+function(zv_windows_test_tools)
+  set(ZV_TEST_TOOL_DIR "${CMAKE_CURRENT_BINARY_DIR}/nastroje" PARENT_SCOPE)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/podpora/windows_nastroje/*.cpp")
+  set(tools "")
+  foreach(src IN LISTS sources)
+    get_filename_component(name "${src}" NAME_WE)
+    add_executable(zv_tool_${name} "${src}")
+    set_target_properties(zv_tool_${name} PROPERTIES OUTPUT_NAME "${name}"
+      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/nastroje")
+    target_link_options(zv_tool_${name} PRIVATE -municode)
+    list(APPEND tools zv_tool_${name})
+  endforeach()
+  set(ZV_TEST_TOOLS "${tools}" PARENT_SCOPE)
 endfunction()
