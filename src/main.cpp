@@ -1,9 +1,12 @@
-#include <cstdio>
+#include "aplikace/program.hpp"
+#include "aplikace/start.hpp"
 
-// The window shell is not assembled yet; the entry says so instead of
-// pretending to start.
-int main()
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
 {
-    std::puts("ZV App: the window shell is not built yet; run scripts/test to exercise the backend.");
-    return 0;
+    std::vector<std::string> args(argv, argv + argc);
+    zv::ProcessStartEnvironment env(args, zv::program_handlers());
+    return zv::start_application(args, env);
 }

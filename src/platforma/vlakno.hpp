@@ -1,9 +1,10 @@
 #pragma once
-// Detached threads whose start failure comes back as a value instead of an
-// exception, so a caller can clean up and answer.
+// Threads the standard library cannot start for us: detached ones whose start
+// failure comes back as a value, and ones with a stack size of our choosing.
 
 #include "spolecne/vysledek.hpp"
 
+#include <cstddef>
 #include <functional>
 
 namespace zv {
@@ -15,3 +16,19 @@ using ThreadBody = std::function<void()>;
 Result<void> start_detached_thread(ThreadBody body);
 
 } // namespace zv
+
+namespace zv::platforma {
+
+enum class ThreadEnd {
+    Completed,
+    Failed, // the body ended abnormally (an exception left it)
+};
+
+// Runs `body` on a new thread with a stack of `stack_bytes` and waits for it.
+// An error only when the thread cannot be created.
+Result<ThreadEnd> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body);
+
+// The stack size of the calling thread, 0 when the system does not say.
+std::size_t current_thread_stack_size();
+
+} // namespace zv::platforma

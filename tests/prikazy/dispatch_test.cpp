@@ -290,7 +290,7 @@ TEST_F(Dispatcher, FeatureSwitchesReachTheStatusViewsAndCapture)
     using nlohmann::json;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_boj->stop_flag_slot.store(stop);
-    m_boj->status->with([](MeterStatus& s) { s.souboj = "{}"; });
+    m_boj->status->with([](MeterStatus& s) { s.souboj = FightSummary{}; });
     m_boj->buff_view->store(BuffView{});
     m_boj->equipment_view->store(EquipmentView{});
     m_boj->pet_view->store(PetView{});

@@ -91,7 +91,7 @@ TEST(Boj, PushFeatureSwitchesCarriesOutEachConsequence)
         Boj boj(setup_for_test());
         auto stop = std::make_shared<std::atomic<bool>>(false);
         boj.stop_flag_slot.store(stop);
-        boj.status->with([](MeterStatus& s) { s.souboj = "{}"; });
+        boj.status->with([](MeterStatus& s) { s.souboj = FightSummary{}; });
         boj.buff_view->store(BuffView{BuffViewRow{}});
         boj.requested_switches.store(c.requested);
 
@@ -130,7 +130,7 @@ TEST(Boj, PoisonedSwitchLocksCountAsAllOn)
     {
         Boj boj(setup_for_test());
         boj.requested_switches.store(Funkce{false, true, true, true});
-        boj.status->with([](MeterStatus& s) { s.souboj = "{}"; });
+        boj.status->with([](MeterStatus& s) { s.souboj = FightSummary{}; });
         test::poison(*boj.status);
         push_feature_switches(boj);
         auto status = boj.status->with_even_if_poisoned([](MeterStatus& s) { return s; });

@@ -3,6 +3,7 @@
 // behind its own lock in Boj.
 
 #include "boj/funkce.hpp"
+#include "boj/souboj/fight_summary.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -34,9 +35,8 @@ struct MeterStatus {
     std::string slozka_nahravek;
     double nahravky_mb = 0;
     Funkce funkce;
-    // The live fight summary, already serialised by the processing thread
-    // outside the lock; copies of the record then stay cheap and deep.
-    std::optional<std::string> souboj;
+    // The live fight summary; null while the dps switch is off.
+    std::optional<FightSummary> souboj;
     std::optional<std::string> postava;
     std::optional<std::uint16_t> server;
     std::optional<std::uint32_t> mapa;

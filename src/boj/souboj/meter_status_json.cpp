@@ -1,5 +1,7 @@
 #include "boj/souboj/meter_status_json.hpp"
 
+#include "boj/souboj/fight_summary_json.hpp"
+
 namespace zv {
 
 void serialize_funkce(const Funkce& f, JsonWriter& w)
@@ -34,7 +36,7 @@ void serialize_meter_status(const MeterStatus& s, JsonWriter& w)
     serialize_funkce(s.funkce, w);
     w.key("souboj");
     if (s.souboj)
-        w.raw(*s.souboj);
+        serialize_fight_summary(w, *s.souboj);
     else
         w.null();
     w.member("postava", s.postava).member("server", s.server).member("mapa", s.mapa);

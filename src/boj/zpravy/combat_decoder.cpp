@@ -136,7 +136,7 @@ void shield_tallies(FightContext& context, const EffectHead& h, const EffectKey&
 void shield_pvp(FightContext& context, const EffectHead& h, std::optional<std::uint64_t> caster,
                 std::uint64_t absorbed, std::uint64_t now)
 {
-    if (!context.pvp_open || elapsed_ms(now, context.last_pvp_activity) > fight_limits::pvp_current_ms || !caster)
+    if (!context.pvp_current(now) || !caster)
         return;
     const auto enemy = entity_name_or_you(context, owner_of_entity(context, h.source));
     if (!enemy || enemy->ours)

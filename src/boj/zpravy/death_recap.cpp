@@ -98,7 +98,7 @@ void build_death_recap(FightContext& context, std::uint64_t now)
         recap.posledni_skill_nazev = context.catalogs->skill_name(*recap.posledni_skill);
     }
 
-    if (context.pvp_open && elapsed_ms(now, context.last_pvp_activity) <= fight_limits::pvp_current_ms &&
+    if (context.pvp_current(now) &&
         context.death_recaps.size() < fight_limits::death_recaps)
         context.death_recaps.push_back(recap);
     context.last_death = std::move(recap);

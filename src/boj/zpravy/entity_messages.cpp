@@ -181,8 +181,7 @@ void handle_entity_state(FightContext& context, Payload payload, std::uint64_t n
     if (context.last_hp.size() > fight_limits::last_hp)
         context.last_hp.clear();
 
-    if (name && hp == 0 && previous && *previous != 0 && context.pvp_open &&
-        elapsed_ms(now, context.last_pvp_activity) <= fight_limits::pvp_current_ms)
+    if (name && hp == 0 && previous && *previous != 0 && context.pvp_current(now))
         record_pvp_kill(context, entity, *name, now);
 
     if (context.own_entity == entity) {

@@ -2,6 +2,7 @@
 // The live fight shared by the decoders and the tallies: who is who, the
 // registries of effects and protective buffs, and the fight's accounting.
 
+#include "boj/souboj/fight_summary.hpp"
 #include "boj/souboj/tally_types.hpp"
 #include "boj/historie/zaznam.hpp"
 #include "boj/zpravy/katalog_dotazy.hpp"
@@ -110,6 +111,11 @@ struct HpSample {
     std::uint64_t hp = 0;
 };
 
+struct DamageSample {
+    std::uint64_t time = 0;
+    std::uint64_t amount = 0;
+};
+
 namespace fight_state {
 inline constexpr std::uint8_t ended = 0;
 inline constexpr std::uint8_t killed = 1;
@@ -139,6 +145,11 @@ inline constexpr std::size_t kills = 200;
 inline constexpr std::size_t pvp_side_rows = 400;
 inline constexpr std::size_t shield_recipients = 64;
 inline constexpr std::uint64_t pvp_current_ms = 15'000;
+inline constexpr std::size_t pvp_enemy_rows = 400;
+inline constexpr std::size_t heal_sources = 64;
+inline constexpr std::size_t class_skill_users = 20'000;
+inline constexpr std::size_t other_attackers = 64;
+inline constexpr std::uint64_t damage_ring_ms = 10'000;
 } // namespace fight_limits
 
 struct FightContext {
@@ -187,14 +198,19 @@ struct FightContext {
     std::vector<LoggedHit> hit_log;
     std::unordered_map<std::string, PlayerTally> tallies;
     bool all_fights = false;
+    std::uint64_t last_hit_on_target = 0;
+    std::optional<std::uint64_t> last_ordinary_mob_hit;
+    std::deque<DamageSample> damage_ring;
+    std::unordered_set<std::uint64_t> other_attackers; // unnamed class-skill users hitting the target
 
-    // PvP.
-    std::uint8_t pvp_open = 0;
+    // PvP: an episode is active while its start is set.
+    std::optional<std::uint64_t> pvp_start;
     std::uint64_t last_pvp_activity = 0;
     std::unordered_map<std::uint64_t, PvpLastHit> last_attackers;
     std::vector<Zabiti> kills;
     std::unordered_map<std::string, PvpSideTally> pvp_side_rows;
     std::unordered_map<std::string, PvpEnemyTally> pvp_enemy_rows;
+    std::optional<PvpSummary> last_pvp_summary; // of the last finished episode
 
     // Finished fights waiting for the tick.
     std::deque<Zaznam> finished_records;
@@ -202,9 +218,17 @@ struct FightContext {
     std::uint64_t pending_unknown_time = 0;
 
     bool fight_open() const { return fight_start.has_value() && fight_state == fight_state::open; }
+    bool pvp_active() const { return pvp_start.has_value(); }
+    // Active, and its last activity at most 15 s before now.
+    bool pvp_current(std::uint64_t now) const;
 };
 
 // now - then, 0 when then is later.
 constexpr std::uint64_t elapsed_ms(std::uint64_t now, std::uint64_t then) { return now > then ? now - then : 0; }
+
+inline bool FightContext::pvp_current(std::uint64_t now) const
+{
+    return pvp_start.has_value() && elapsed_ms(now, last_pvp_activity) <= fight_limits::pvp_current_ms;
+}
 
 } // namespace zv

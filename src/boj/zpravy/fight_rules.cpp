@@ -217,12 +217,15 @@ bool is_not_training_dummy(std::optional<TargetClass> target_class)
 
 Zaznam* queued_record_to_rename(FightContext& context, std::uint64_t target, std::uint32_t killed_template)
 {
-    if (context.finished_records.empty())
+    // A PvP record may have been queued after the fight; it never takes a monster's name.
+    auto last_fight = std::find_if(context.finished_records.rbegin(), context.finished_records.rend(),
+                                   [](const Zaznam& z) { return !z.pvp && z.druh != "pvp"; });
+    if (last_fight == context.finished_records.rend())
         return nullptr;
     auto entity = context.entities.find(target);
     if (entity == context.entities.end())
         return nullptr;
-    Zaznam& record = context.finished_records.back();
+    Zaznam& record = *last_fight;
     const EntityRecord& info = entity->second;
     if (record.sablona != info.template_id || record.sablona == killed_template || info.dummy != 0 ||
         context.catalogs->boss_name_for_template(info.template_id, info.group))

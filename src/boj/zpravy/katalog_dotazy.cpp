@@ -8,6 +8,7 @@ public:
     std::optional<std::string> boss_name_for_template(std::uint32_t, std::uint8_t) const override { return std::nullopt; }
     std::optional<std::string> boss_name_in_template_group(std::uint32_t) const override { return std::nullopt; }
     std::optional<std::string> skill_name(std::uint32_t) const override { return std::nullopt; }
+    std::optional<std::string> skill_icon(std::uint32_t) const override { return std::nullopt; }
     std::optional<ProtectiveSkill> protective_skill(std::uint32_t) const override { return std::nullopt; }
 };
 

@@ -11,8 +11,8 @@ namespace zv {
 
 struct ProtectiveSkill {
     std::uint32_t skill_id = 0;
-    std::uint32_t pve_percent = 0;
-    std::uint32_t pvp_percent = 0;
+    double pve_percent = 0;
+    double pvp_percent = 0;
 };
 
 class CatalogLookups {
@@ -22,6 +22,8 @@ public:
     virtual std::optional<std::string> boss_name_in_template_group(std::uint32_t template_id) const = 0;
     // The skill or effect name of a normalised skill id (the icon is not needed here).
     virtual std::optional<std::string> skill_name(std::uint32_t skill_id) const = 0;
+    // The icon path of a skill or effect id, as the skill lists show it.
+    virtual std::optional<std::string> skill_icon(std::uint32_t skill_id) const = 0;
     // The protective-skill table entry of an effect id.
     virtual std::optional<ProtectiveSkill> protective_skill(std::uint32_t effect_id) const = 0;
 };

@@ -25,7 +25,8 @@ TEST(MeterStatusJson, WritesEveryMemberInOrder)
     s.slozka_nahravek = "C:\\rec";
     s.nahravky_mb = std::numeric_limits<double>::quiet_NaN();
     s.funkce = Funkce{true, false, true, false};
-    s.souboj = R"({"probiha":true})";
+    s.souboj = FightSummary{};
+    s.souboj->probiha = true;
     s.postava = "Jm\"eno";
     s.server = 1001;
     s.mapa = 4294967295u;
@@ -38,7 +39,10 @@ TEST(MeterStatusJson, WritesEveryMemberInOrder)
         "\"spojeni\":\"10.0.0.2:50000 \xE2\x86\x92 1.2.3.4:7777\","
         R"("paketu":18446744073709551615,"ramcu":12,"zahozeno":1,"nahravat":true,)"
         R"("nahravka":"C:\\rec\\boj-1.pcap","nahravka_mb":1.5,"slozka_nahravek":"C:\\rec","nahravky_mb":null,)"
-        R"("funkce":{"dps":true,"pety":false,"buffy":true,"vybava":false},"souboj":{"probiha":true},)"
+        R"("funkce":{"dps":true,"pety":false,"buffy":true,"vybava":false},"souboj":{"probiha":true,"trvani_s":0.0,"ja":null,"parta":[],"mapa":null,)"
+        R"("celkem":0,"radky":[],"boss":null,"tym_dps":0.0,"tym_hps":0.0,"celkem_leceni":0,"tym_pohlceno":0,)"
+        R"("tym_stity":0,"tym_dt":0,"rezim":"boss","posledni_smrt":null,"pvp":null,"bezny_boj":false,)"
+        R"("parta_bez_identity":0},)"
         R"("postava":"Jm\"eno","server":1001,"mapa":4294967295,"poloha":{"x":0.1,"y":-2.5,"z":null,"cas_ms":77}})");
     EXPECT_TRUE(nlohmann::json::accept(w.text()));
 }

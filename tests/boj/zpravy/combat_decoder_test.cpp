@@ -1,12 +1,12 @@
 #include "boj/zpravy/combat_decoder.hpp"
 
-#include "boj/souboj/tallies_stub.hpp"
 #include "boj/zpravy/fight_rules.hpp"
 #include "boj/zpravy/normalizace.hpp"
 
 #include "podpora/combat_payloads.hpp"
 #include "podpora/fake_catalog_lookups.hpp"
 #include "podpora/payload_builder.hpp"
+#include "podpora/tally_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,6 @@ constexpr std::uint32_t kUnknownEffect = 1100000100;
 
 struct CombatFixture : ::testing::Test {
     FightContext ctx;
-    TallyStubLog& log = tally_stub_log();
-    void SetUp() override { log.reset(); }
 
     void feed(const GameMessage& m, std::uint64_t now = kNow) { decode_combat_message(ctx, m, now); }
 
@@ -66,7 +64,8 @@ TEST_F(CombatFixture, DirectDamageLayouts)
         {"zero marker and one more varint", {.target = 5, .source = 6, .skill = 1, .kind = 2, .amount = 9, .zero_marker = true},
          HitEvent{6, 5, 9, 0, 1, 0, 0, 0}},
         {"critical", {.target = 5, .source = 6, .skill = 1, .kind = 3, .amount = 9}, HitEvent{6, 5, 9, 0, 1, 1, 0, 0}},
-        {"self heal", {.target = 5, .source = 5, .skill = 1, .kind = 2, .amount = 9}, HitEvent{5, 5, 9, 0, 1, 0, 0, 1}},
+        {"self heal", {.target = 5, .source = 5, .skill = 11'000'000, .kind = 2, .amount = 9},
+         HitEvent{5, 5, 9, 0, 11'000'000, 0, 0, 1}},
         {"normalised ids", {.target = 1'000'001, .source = 2'000'000, .skill = 1, .kind = 2, .amount = 9},
          HitEvent{normalize_entity_id(2'000'000), 16'961, 9, 0, 1, 0, 0, 0}},
         {"largest amount", {.target = 5, .source = 6, .skill = 1, .kind = 2, .amount = 2'000'000'000},
@@ -78,14 +77,8 @@ TEST_F(CombatFixture, DirectDamageLayouts)
         {"flags 0", {.target = 5, .source = 6, .skill = 1, .kind = 2, .amount = 9, .flags = 0}, std::nullopt},
     };
     for (const auto& c : cases) {
-        log.reset();
-        feed(test::direct_damage(c.hit));
-        if (c.event) {
-            ASSERT_EQ(log.hits.size(), 1u) << c.name;
-            EXPECT_EQ(log.hits[0], *c.event) << c.name;
-        } else {
-            EXPECT_TRUE(log.hits.empty()) << c.name;
-        }
+        const auto probes = test::hit_probes(normalize_entity_id(c.hit.source), normalize_entity_id(c.hit.target), kNow);
+        EXPECT_TRUE(test::books_as(probes, test::direct_damage(c.hit), c.event, kNow)) << c.name;
     }
 }
 
@@ -96,11 +89,10 @@ TEST_F(CombatFixture, DirectDamageEveryTruncationIsIgnored)
         if (flags != 4 && flags != 6)
             hit.absorbed = 20;
         const auto whole = test::direct_damage(hit);
+        const auto probes = test::hit_probes(400, 300, kNow);
         for (std::size_t cut = 0; cut < whole.payload.size(); ++cut) {
-            log.reset();
             GameMessage shorter{1080, {whole.payload.begin(), whole.payload.begin() + static_cast<std::ptrdiff_t>(cut)}};
-            feed(shorter);
-            EXPECT_TRUE(log.hits.empty()) << "flags " << int(flags) << " cut " << cut;
+            EXPECT_TRUE(test::books_as(probes, shorter, std::nullopt, kNow)) << "flags " << int(flags) << " cut " << cut;
         }
     }
 }
@@ -110,8 +102,7 @@ TEST_F(CombatFixture, DirectDamageStartingWith0001IsReadFromOffsetZero)
     // Read from offset 0 the flags varint is 1: ignored. Skipping two bytes would have found a hit.
     auto body = test::direct_damage({.target = 5, .source = 6, .skill = 1, .kind = 2, .amount = 9});
     body.payload.insert(body.payload.begin(), {0x00, 0x01});
-    feed(body);
-    EXPECT_TRUE(log.hits.empty());
+    EXPECT_TRUE(test::books_as(test::hit_probes(6, 5, kNow), body, std::nullopt, kNow));
 }
 
 TEST_F(CombatFixture, EveryCodeIsCounted)
@@ -126,12 +117,13 @@ TEST_F(CombatFixture, EveryCodeIsCounted)
 TEST_F(CombatFixture, EffectApplicationRegistersCasterAndValue)
 {
     ctx.effect_registry[EffectKey{5, 9, kUnknownEffect}] = EffectEntry{1, 1000, 1};
-    feed(test::effect_amount({.target = 5, .kind = 9, .source = 6, .instance = 9, .effect = kUnknownEffect, .value = 700}));
+    const auto applied = test::effect_amount({.target = 5, .kind = 9, .source = 6, .instance = 9, .effect = kUnknownEffect, .value = 700});
+    feed(applied);
     const auto& entry = ctx.effect_registry.at(EffectKey{5, 9, kUnknownEffect});
     EXPECT_EQ(entry.caster, 6u);
     EXPECT_FALSE(entry.credited_fight);
     EXPECT_EQ(entry.value, 700u);
-    EXPECT_TRUE(log.hits.empty());
+    EXPECT_TRUE(test::books_as(test::hit_probes(6, 5, kNow), applied, std::nullopt, kNow));
 
     feed(test::effect_amount({.target = 5, .kind = 9, .source = 6, .instance = 10, .effect = 1, .value = 2'000'000'001}));
     EXPECT_FALSE(ctx.effect_registry.contains(EffectKey{5, 10, 1}));
@@ -139,20 +131,28 @@ TEST_F(CombatFixture, EffectApplicationRegistersCasterAndValue)
 
 TEST_F(CombatFixture, EffectUpdateHealOrShieldByCaster)
 {
+    // The source is the user's character in a fight, so a heal it casts is booked.
+    ctx.own_entity = 6;
+    ctx.entity_names[6] = "Ja";
+    open_fight();
     // Caster known from the registry and equal to the source: a heal.
     feed(test::effect_amount({.target = 5, .kind = 9, .source = 6, .instance = 1, .effect = kUnknownEffect, .value = 900}));
     feed(test::effect_amount(
         {.target = 5, .kind = 11, .source = 6, .instance = 1, .effect = kUnknownEffect, .value = 800, .consumed = 100}));
-    ASSERT_EQ(log.hits.size(), 1u);
-    EXPECT_EQ(log.hits[0], (HitEvent{6, 5, 100, 0, kUnknownEffect, 0, 1, 1}));
+    const auto& ja = ctx.tallies.at("Ja");
+    EXPECT_EQ(ja.healing, 100u);
+    EXPECT_EQ(ja.damage, 0u);
+    const auto& skill = ja.per_skill_healing.at(normalize_skill_id(kUnknownEffect));
+    EXPECT_EQ(skill.hits, 1u);
+    EXPECT_EQ(skill.crit_eligible_hits, 0u); // an effect amount
     EXPECT_EQ(ctx.effect_observations.at(kUnknownEffect).same_source, 1u);
 
     // Caster different from the source: a shield, no hit event.
-    log.reset();
     feed(test::effect_amount({.target = 5, .kind = 9, .source = 7, .instance = 2, .effect = kUnknownEffect + 1, .value = 900}));
     feed(test::effect_amount(
         {.target = 5, .kind = 11, .source = 6, .instance = 2, .effect = kUnknownEffect + 1, .value = 800, .consumed = 100}));
-    EXPECT_TRUE(log.hits.empty());
+    EXPECT_EQ(ctx.tallies.at("Ja").healing, 100u);
+    EXPECT_EQ(ctx.tallies.at("Ja").per_skill_healing.size(), 1u);
     EXPECT_EQ(ctx.effect_observations.at(kUnknownEffect + 1).other_source, 1u);
     EXPECT_EQ(ctx.effect_registry.at(EffectKey{5, 2, kUnknownEffect + 1}).value, 800u);
 }
@@ -160,23 +160,26 @@ TEST_F(CombatFixture, EffectUpdateHealOrShieldByCaster)
 TEST_F(CombatFixture, EffectUpdateWithoutCasterAsksTheSides)
 {
     know_our_side();
+    open_fight();
+    auto healed = [&] { return ctx.tallies.contains("Ja") ? ctx.tallies.at("Ja").healing : 0; };
     // Unknown caster, source and target on one side: not a shield, so a heal.
     feed(test::effect_amount({.target = 20, .kind = 11, .source = 10, .instance = 3, .effect = kUnknownEffect, .value = 5, .consumed = 40}));
-    ASSERT_EQ(log.hits.size(), 1u);
-    EXPECT_EQ(log.hits[0].heal, 1);
+    EXPECT_EQ(healed(), 40u);
+    EXPECT_EQ(ctx.tallies.at("Kamarad").heal_sources.at("Ja"), 40u);
     EXPECT_FALSE(ctx.effect_registry.at(EffectKey{20, 3, kUnknownEffect}).caster);
-    // Source unknown to us: a shield.
-    log.reset();
+    // Source unknown to us: a shield, absorbed on the member, no heal.
     feed(test::effect_amount({.target = 20, .kind = 11, .source = 999, .instance = 4, .effect = kUnknownEffect, .value = 5, .consumed = 40}));
-    EXPECT_TRUE(log.hits.empty());
+    EXPECT_EQ(healed(), 40u);
+    EXPECT_EQ(ctx.tallies.at("Kamarad").absorbed, 40u);
     // Values above 2,000,000,000 drop the update.
     feed(test::effect_amount({.target = 20, .kind = 11, .source = 10, .instance = 6, .effect = kUnknownEffect, .value = 2'000'000'001, .consumed = 40}));
     feed(test::effect_amount({.target = 20, .kind = 11, .source = 10, .instance = 7, .effect = kUnknownEffect, .value = 5, .consumed = 2'000'000'001}));
-    EXPECT_TRUE(log.hits.empty());
+    EXPECT_EQ(healed(), 40u);
     EXPECT_FALSE(ctx.effect_registry.contains(EffectKey{20, 6, kUnknownEffect}));
     // Consumed 0 is no heal event.
     feed(test::effect_amount({.target = 20, .kind = 11, .source = 10, .instance = 5, .effect = kUnknownEffect, .value = 5, .consumed = 0}));
-    EXPECT_TRUE(log.hits.empty());
+    EXPECT_EQ(healed(), 40u);
+    EXPECT_EQ(ctx.tallies.at("Ja").per_skill_healing.at(normalize_skill_id(kUnknownEffect)).hits, 1u);
 }
 
 TEST_F(CombatFixture, ShieldBreakCutsToStoredValueAndRemovesEntry)
@@ -255,30 +258,27 @@ TEST_F(CombatFixture, PendingAbsorptionsAreBounded)
 
 TEST_F(CombatFixture, EffectDamageKinds)
 {
+    const auto probes = test::hit_probes(6, 5, kNow);
     for (std::uint8_t kind : {2, 10, 74, 3}) {
-        log.reset();
-        feed(test::effect_amount({.target = 5, .kind = kind, .source = 6, .instance = 0, .effect = 44, .value = 120}));
-        if (kind == 3) {
-            EXPECT_TRUE(log.hits.empty());
-        } else {
-            ASSERT_EQ(log.hits.size(), 1u) << int(kind);
-            EXPECT_EQ(log.hits[0], (HitEvent{6, 5, 120, 0, 44, 0, 1, 0}));
-        }
+        const auto m = test::effect_amount({.target = 5, .kind = kind, .source = 6, .instance = 0, .effect = 44, .value = 120});
+        const auto expected = kind == 3 ? std::nullopt : std::optional(HitEvent{6, 5, 120, 0, 44, 0, 1, 0});
+        EXPECT_TRUE(test::books_as(probes, m, expected, kNow)) << int(kind);
     }
-    log.reset();
-    feed(test::effect_amount({.target = 5, .kind = 2, .source = 6, .instance = 0, .effect = 44, .value = 2'000'000'001}));
-    EXPECT_TRUE(log.hits.empty());
+    EXPECT_TRUE(test::books_as(
+        probes, test::effect_amount({.target = 5, .kind = 2, .source = 6, .instance = 0, .effect = 44, .value = 2'000'000'001}),
+        std::nullopt, kNow));
 }
 
 TEST_F(CombatFixture, EffectHeadTruncationsAreIgnored)
 {
     const auto whole = test::effect_amount({.target = 5, .kind = 11, .source = 6, .instance = 1, .effect = 44, .value = 9, .consumed = 4});
+    const auto probes = test::hit_probes(6, 5, kNow);
     for (std::size_t cut = 0; cut < whole.payload.size(); ++cut) {
         FightContext fresh;
-        log.reset();
-        decode_combat_message(fresh, GameMessage{1336, {whole.payload.begin(), whole.payload.begin() + static_cast<std::ptrdiff_t>(cut)}}, kNow);
+        const GameMessage shorter{1336, {whole.payload.begin(), whole.payload.begin() + static_cast<std::ptrdiff_t>(cut)}};
+        decode_combat_message(fresh, shorter, kNow);
         EXPECT_TRUE(fresh.effect_registry.empty()) << cut;
-        EXPECT_TRUE(log.hits.empty()) << cut;
+        EXPECT_TRUE(test::books_as(probes, shorter, std::nullopt, kNow)) << cut;
     }
 }
 

@@ -137,7 +137,7 @@ TEST_F(RecapFixture, EmptyWindowKeepsPreviousRecapAndEmptiesRing)
 
 TEST_F(RecapFixture, CopiedDuringACurrentPvpEpisode)
 {
-    ctx.pvp_open = 1;
+    ctx.pvp_start = 1;
     ctx.last_pvp_activity = kNow - 15'000;
     hit(100, 1, 100);
     build_death_recap(ctx, kNow);

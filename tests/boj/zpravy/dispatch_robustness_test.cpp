@@ -1,8 +1,12 @@
 // Mutated and random messages through the dispatcher: nothing may read out of
-// bounds (the sanitizer build checks), and every hit event keeps its limits.
+// bounds (the sanitizer build checks), every booked hit keeps its limits and
+// every summary and record stays finite.
 #include "boj/zpravy/dispatch.hpp"
 
-#include "boj/souboj/tallies_stub.hpp"
+#include "boj/historie/zaznam_cteni.hpp"
+#include "boj/historie/zaznam_zapis.hpp"
+#include "boj/souboj/fight_summary_json.hpp"
+#include "boj/souboj/tallies.hpp"
 
 #include "podpora/combat_payloads.hpp"
 #include "podpora/dispatch_fuzz_input.hpp"
@@ -43,15 +47,13 @@ std::vector<GameMessage> valid_messages()
 TEST(DispatchRobustness, MutatedMessagesKeepTheLimits)
 {
     std::mt19937 rng(20'260'101);
-    auto& log = tally_stub_log();
     const auto seeds = valid_messages();
     for (int round = 0; round < 400; ++round) {
-        log.reset();
         MeterState state;
         state.fight.own_entity = 16'961;
         state.fight.entity_names[16'961] = "Hrdina";
         state.fight.party = {"Kamarad"};
-        state.fight.pvp_open = 1;
+        state.fight.pvp_start = 1;
         std::int64_t time = 1'000'000;
         for (int i = 0; i < 60; ++i) {
             GameMessage m = seeds[rng() % seeds.size()];
@@ -73,9 +75,28 @@ TEST(DispatchRobustness, MutatedMessagesKeepTheLimits)
             }
             dispatch_game_message(state, m, time += rng() % 5000);
         }
-        for (const auto& hit : log.hits) {
+        for (const auto& [name, t] : state.fight.tallies) {
+            EXPECT_LE(t.damage, std::uint64_t{t.hits} * 2'000'000'000u) << name;
+            EXPECT_LE(t.effective_damage, t.damage) << name;
+            EXPECT_LE(t.critical_hits, t.crit_eligible_hits) << name;
+        }
+        for (const auto& hit : state.fight.recent_hits)
             EXPECT_LE(hit.amount, 2'000'000'000u);
-            EXPECT_LE(hit.absorbed, hit.amount);
+        // NaN or infinity would be written as null where a number always stands.
+        const std::string summary = fight_summary_json(compute_fight_summary(state.fight, static_cast<std::uint64_t>(time)));
+        for (const char* key : {"\"trvani_s\":null", "\"dps\":null", "\"hps\":null", "\"sps\":null", "\"podil\":null",
+                                "\"krit_pct\":null", "\"aktivni_s\":null", "\"tym_dps\":null"})
+            EXPECT_EQ(summary.find(key), std::string::npos) << key;
+        // A finished record must read back, or the whole history would not.
+        close_fights_at_stop(state.fight);
+        for (const auto& record : take_finished_records(state.fight)) {
+            JsonWriter w;
+            serialize_history_record(w, record);
+            auto tree = parse_json_tree(w.take());
+            ASSERT_TRUE(tree.ok());
+            auto back = read_history_record(tree.value());
+            ASSERT_TRUE(back.ok());
+            EXPECT_EQ(back.value(), record);
         }
         EXPECT_LE(state.fight.pending_absorbs.size(), 64u);
         EXPECT_LE(state.fight.recent_hits.size(), 512u);

@@ -1,6 +1,9 @@
 #include "boj/zpravy/dispatch.hpp"
 
-#include "boj/souboj/tallies_stub.hpp"
+#include "boj/historie/zaznam_cteni.hpp"
+#include "boj/historie/zaznam_zapis.hpp"
+#include "boj/souboj/fight_summary_json.hpp"
+#include "boj/souboj/tallies.hpp"
 #include "boj/zpravy/fight_rules.hpp"
 
 #include "podpora/combat_payloads.hpp"
@@ -18,8 +21,6 @@ using test::PayloadBuilder;
 
 struct DispatchFixture : ::testing::Test {
     MeterState state;
-    TallyStubLog& log = tally_stub_log();
-    void SetUp() override { log.reset(); }
     void feed(const GameMessage& m, std::int64_t time = 10'000) { dispatch_game_message(state, m, time); }
 };
 
@@ -90,10 +91,15 @@ TEST_F(DispatchFixture, PositionAcceptance)
 
 TEST_F(DispatchFixture, DpsSwitchGatesDamageAndEffects)
 {
+    // A party member hitting a strong monster: a hit that reaches the tallies is booked.
+    state.fight.entity_names[6] = "Zdroj";
+    state.fight.party = {"Zdroj"};
+    state.fight.entities[5] = EntityRecord{std::nullopt, 5'000'000, 777, 0, 0, 0};
     state.funkce.dps = false;
     feed(test::direct_damage({.target = 5, .source = 6, .skill = 1, .kind = 2, .amount = 9}));
     feed(test::effect_amount({.target = 5, .kind = 9, .source = 6, .instance = 1, .effect = 1, .value = 3}));
-    EXPECT_TRUE(log.hits.empty());
+    EXPECT_TRUE(state.fight.tallies.empty());
+    EXPECT_FALSE(state.fight.fight_start);
     EXPECT_TRUE(state.fight.code_counts.empty());
     EXPECT_TRUE(state.fight.effect_registry.empty());
     state.fight.own_entity = 7;
@@ -102,7 +108,7 @@ TEST_F(DispatchFixture, DpsSwitchGatesDamageAndEffects)
 
     state.funkce.dps = true;
     feed(test::direct_damage({.target = 5, .source = 6, .skill = 1, .kind = 2, .amount = 9}));
-    EXPECT_EQ(log.hits.size(), 1u);
+    EXPECT_EQ(state.fight.tallies.at("Zdroj").damage, 9u);
 }
 
 TEST_F(DispatchFixture, OtherSwitchesDoNotStopTheCombatDecoder)
@@ -129,45 +135,102 @@ TEST_F(DispatchFixture, NegativeMessageTimeIsClampedForTheFight)
 }
 
 // One fight as the game tells it: the user, a party member, a strong
-// monster, damage, a heal, a shield on the user and the kill.
+// monster, damage, a heal, a shield on the user and the kill, and the one
+// finished record it leaves.
 TEST_F(DispatchFixture, ScriptedFight)
 {
     std::int64_t t = 1'000'000;
     const std::uint64_t me = 16'961;     // raw 1,000,001
     const std::uint64_t friend_ = 2'222; // party member
     const std::uint64_t boss = 3'333;
+    feed(test::zone_change(77), t);
     feed(test::own_character(1'000'001, "Hrdina", 2017, 9), t);
     feed(test::other_character(friend_, "Kamarad", 13, 2100), t);
     feed(test::party_roster({{"Kamarad", 60}}), t);
-    feed(test::monster_appears(boss, 2'400'000, std::pair{1'000'000u, 1'000'000u}), t);
+    feed(test::monster_appears(boss, 2'400'000, std::pair{3'000'000u, 3'000'000u}), t);
     EXPECT_EQ(state.fight.own_entity, me);
     EXPECT_EQ(entity_display_name(state.fight, friend_), "Kamarad");
 
-    feed(test::direct_damage({.target = boss, .source = 1'000'001, .skill = 11'020'001, .kind = 3, .amount = 400'000}), t += 100);
+    const std::int64_t start = t += 100;
+    feed(test::direct_damage({.target = boss, .source = 1'000'001, .skill = 11'020'001, .kind = 3, .amount = 400'000}), t);
     feed(test::direct_damage({.target = boss, .source = friend_, .skill = 12'030'001, .kind = 2, .amount = 300'000}), t += 100);
-    EXPECT_EQ(state.fight.target, boss); // the stand-in tallies opened the fight
+    EXPECT_EQ(state.fight.target, boss);
+    EXPECT_EQ(state.fight.fight_start, static_cast<std::uint64_t>(start));
     feed(test::effect_amount({.target = me, .kind = 9, .source = friend_, .instance = 4, .effect = 1232000031, .value = 5000}), t += 100);
     feed(test::effect_amount({.target = me, .kind = 11, .source = boss, .instance = 4, .effect = 1232000031, .value = 3000, .consumed = 2000}), t += 100);
-    feed(test::effect_amount({.target = me, .kind = 9, .source = friend_, .instance = 5, .effect = 1100000100, .value = 1}), t += 100);
-    feed(test::effect_amount({.target = me, .kind = 11, .source = friend_, .instance = 5, .effect = 1100000100, .value = 0, .consumed = 0}), t);
     feed(test::effect_amount({.target = me, .kind = 11, .source = me, .instance = 6, .effect = 1100000200, .value = 0, .consumed = 700}), t += 100);
+    const FightSummary live = compute_fight_summary(state.fight, static_cast<std::uint64_t>(t));
+    EXPECT_TRUE(live.probiha);
+    ASSERT_TRUE(live.boss);
+    EXPECT_EQ(live.boss->druh, "silny");
+    EXPECT_EQ(live.boss->hp, 2'300'000u); // lowered by the booked damage until the next HP sample
     feed(test::entity_hp(boss, 300'000), t += 100);
     feed(test::entity_hp(boss, 0), t += 100);
 
-    ASSERT_EQ(log.hits.size(), 3u);
-    EXPECT_EQ(log.hits[0], (HitEvent{me, boss, 400'000, 0, 11'020'001, 1, 0, 0}));
-    EXPECT_EQ(log.hits[1], (HitEvent{friend_, boss, 300'000, 0, 12'030'001, 0, 0, 0}));
-    EXPECT_EQ(log.hits[2], (HitEvent{me, me, 700, 0, 1100000200, 0, 1, 1})); // a heal of unknown effect on one side
-    EXPECT_EQ(log.fights_ended, std::vector<bool>{true});
+    EXPECT_EQ(state.fight.fight_state, fight_state::killed);
+    const auto records = take_finished_records(state.fight);
+    ASSERT_EQ(records.size(), 1u);
+    const Zaznam& z = records[0];
+    EXPECT_EQ(z.cas_ms, static_cast<std::uint64_t>(start));
+    EXPECT_EQ(z.boss, "#2400000");
+    EXPECT_EQ(z.druh, "silny");
+    EXPECT_EQ(z.sablona, 2'400'000u);
+    EXPECT_EQ(z.mapa, 77u);
+    EXPECT_EQ(z.max_hp, 3'000'000u);
+    EXPECT_TRUE(z.zabit);
+    EXPECT_EQ(z.trvani_s, 1.0); // 100 ms between the first and the last damage
+    EXPECT_EQ(z.celkem, 700'000u);
+    EXPECT_FALSE(z.pvp);
+    ASSERT_EQ(z.hraci.size(), 2u);
 
-    const auto& kamarad = state.fight.tallies.at("Kamarad");
-    EXPECT_EQ(kamarad.shield_capacity, 5000u);
-    EXPECT_EQ(kamarad.shields_others, 2000u);
-    EXPECT_EQ(kamarad.shield_recipients.at("Hrdina"), 2000u);
-    EXPECT_EQ(state.fight.tallies.at("Hrdina").absorbed, 2000u);
-    EXPECT_EQ(state.fight.pending_absorbs, (std::vector<PendingAbsorb>{{1'000'400, boss, 2000}}));
-    EXPECT_EQ(state.fight.entities.at(boss).hp, 0u);
-    EXPECT_EQ(state.fight.code_counts.at(1080), 2u);
+    const HracZaznamu& hrdina = z.hraci[0];
+    EXPECT_EQ(hrdina.nazev, "Hrdina");
+    EXPECT_TRUE(hrdina.ja);
+    EXPECT_EQ(hrdina.server_id, 2017);
+    EXPECT_EQ(hrdina.poskozeni, 400'000u);
+    EXPECT_EQ(hrdina.dps, 400'000.0);
+    EXPECT_EQ(hrdina.aktivni_s, 1.0);
+    ASSERT_TRUE(hrdina.pct_boss);
+    EXPECT_DOUBLE_EQ(*hrdina.pct_boss, 400'000.0 / 3'000'000.0);
+    ASSERT_TRUE(hrdina.trida);
+    EXPECT_EQ(hrdina.trida->klic, "gladiator"); // from the skills, not the class code
+    ASSERT_EQ(hrdina.skilly.size(), 1u);
+    EXPECT_EQ(hrdina.skilly[0].id, 11'020'000u);
+    EXPECT_EQ(hrdina.skilly[0].krit_pct, 1.0);
+    EXPECT_EQ(hrdina.leceni, 700u);
+    EXPECT_EQ(hrdina.prijate_leceni, 700u);
+    EXPECT_EQ(hrdina.zdroje_leceni, (std::vector<ZdrojLeceni>{{"Hrdina", 700}}));
+    EXPECT_EQ(hrdina.pohlceno, 2000u);
+
+    const HracZaznamu& kamarad = z.hraci[1];
+    EXPECT_EQ(kamarad.nazev, "Kamarad");
+    EXPECT_FALSE(kamarad.ja);
+    EXPECT_EQ(kamarad.server_id, 2100);
+    EXPECT_EQ(kamarad.poskozeni, 300'000u);
+    ASSERT_TRUE(kamarad.trida);
+    EXPECT_EQ(kamarad.trida->klic, "templar");
+    EXPECT_EQ(kamarad.stity, 2000u);
+    EXPECT_EQ(kamarad.stity_ostatnim, 2000u);
+    EXPECT_EQ(kamarad.stity_kapacita, 5000u);
+    EXPECT_EQ(kamarad.stity_vyuziti, 0.4);
+    EXPECT_EQ(kamarad.prijemci_stitu, (std::vector<PrijemceStitu>{{"Hrdina", 2000}}));
+
+    // What the history will hold reads back as it was made.
+    JsonWriter w;
+    serialize_history_record(w, z);
+    auto tree = parse_json_tree(w.take());
+    ASSERT_TRUE(tree.ok());
+    auto back = read_history_record(tree.value());
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), z);
+
+    // The ended fight stays visible with its kill until the next one.
+    const FightSummary after = compute_fight_summary(state.fight, static_cast<std::uint64_t>(t));
+    EXPECT_FALSE(after.probiha);
+    ASSERT_TRUE(after.boss);
+    EXPECT_TRUE(after.boss->zabit);
+    EXPECT_EQ(after.boss->hp, 0u);
+    EXPECT_EQ(after.celkem, 700'000u);
 }
 
 } // namespace

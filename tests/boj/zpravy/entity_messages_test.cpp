@@ -1,6 +1,6 @@
 #include "boj/zpravy/combat_decoder.hpp"
 
-#include "boj/souboj/tallies_stub.hpp"
+#include "boj/souboj/tallies.hpp"
 #include "boj/zpravy/fight_rules.hpp"
 
 #include "podpora/combat_payloads.hpp"
@@ -17,12 +17,7 @@ constexpr std::uint64_t kNow = 100'000;
 struct EntityFixture : ::testing::Test {
     FightContext ctx;
     test::FakeCatalogLookups catalogs;
-    TallyStubLog& log = tally_stub_log();
-    void SetUp() override
-    {
-        log.reset();
-        ctx.catalogs = &catalogs;
-    }
+    void SetUp() override { ctx.catalogs = &catalogs; }
     void feed(const GameMessage& m, std::uint64_t now = kNow) { decode_combat_message(ctx, m, now); }
     void open_fight_on(std::uint64_t target)
     {
@@ -30,6 +25,13 @@ struct EntityFixture : ::testing::Test {
         ctx.fight_state = fight_state::open;
         ctx.target = target;
     }
+    // An episode that a zone change may close; closing it keeps its summary.
+    void open_pvp_episode()
+    {
+        ctx.pvp_start = 500;
+        ctx.last_pvp_activity = 600;
+    }
+    bool pvp_episode_closed() const { return !ctx.pvp_start && ctx.last_pvp_summary.has_value(); }
 };
 
 TEST_F(EntityFixture, ThreeVotesMakeTheOwnEntity)
@@ -170,17 +172,16 @@ TEST_F(EntityFixture, TargetHpRing)
 TEST_F(EntityFixture, TargetBackToFullEndsTheFightUnlessDummy)
 {
     for (bool dummy_class : {false, true}) {
-        log.reset();
         ctx = FightContext{};
         ctx.catalogs = &catalogs;
         open_fight_on(9);
-        ctx.entities[9] = EntityRecord{50'000, 100'000, 0, 0, 0, 0};
-        log.next_class = dummy_class ? std::optional<TargetClass>{TargetClass{"figurina", "F"}} : std::nullopt;
+        // Template 2400032 is a training dummy's; template 0 an unknown target.
+        ctx.entities[9] = EntityRecord{50'000, 100'000, dummy_class ? 2'400'032u : 0u, 0, 0, 0};
         feed(test::entity_hp(9, 98'999));
-        EXPECT_TRUE(log.fights_ended.empty());
+        EXPECT_EQ(ctx.fight_state, fight_state::open);
         ctx.entities[9].hp = 50'000;
         feed(test::entity_hp(9, 99'000));
-        EXPECT_EQ(log.fights_ended, dummy_class ? std::vector<bool>{} : std::vector<bool>{false});
+        EXPECT_EQ(ctx.fight_state, dummy_class ? fight_state::open : fight_state::ended) << dummy_class;
         EXPECT_EQ(ctx.entities.at(9).hp, 99'000u);
     }
 }
@@ -198,7 +199,7 @@ TEST_F(EntityFixture, TargetAtZeroEndsFightKilled)
     open_fight_on(9);
     feed(test::entity_hp(9, 100));
     feed(test::entity_hp(9, 0));
-    EXPECT_EQ(log.fights_ended, std::vector<bool>{true});
+    EXPECT_EQ(ctx.fight_state, fight_state::killed);
 }
 
 TEST_F(EntityFixture, DummyRecognisedAndTemplateLearned)
@@ -228,7 +229,7 @@ TEST_F(EntityFixture, PvpKillRecorded)
     ctx.own_server_known = true;
     ctx.own_server_word = 2000;
     ctx.server_words["Cizi"] = 3000;
-    ctx.pvp_open = 1;
+    ctx.pvp_start = 1;
     ctx.last_pvp_activity = kNow - 1000;
     ctx.pvp_enemy_rows["Cizi"] = {};
     ctx.last_attackers[30] = PvpLastHit{"Ja", kNow - 500, 0};
@@ -281,16 +282,16 @@ TEST_F(EntityFixture, ZoneChangeAfterDeath)
         bool handled;
     };
     for (const auto& c : {Case{120'000, false}, Case{120'001, true}}) {
-        log.reset();
         ctx = FightContext{};
         ctx.zone = 44;
         ctx.own_death_time = 1'000;
         open_fight_on(9);
+        open_pvp_episode();
         ctx.entities[9] = {};
         feed(test::zone_change(44), 1'000 + c.since_death);
-        EXPECT_EQ(log.fights_ended, c.handled ? std::vector<bool>{false} : std::vector<bool>{}) << c.since_death;
+        EXPECT_EQ(ctx.fight_state, c.handled ? fight_state::ended : fight_state::open) << c.since_death;
         EXPECT_EQ(ctx.entities.empty(), c.handled) << c.since_death;
-        EXPECT_EQ(log.pvp_episodes_ended, 0); // same zone: the PvP episode goes on
+        EXPECT_TRUE(ctx.pvp_start); // same zone: the PvP episode goes on
     }
 }
 
@@ -302,10 +303,11 @@ TEST_F(EntityFixture, ZoneChangeClearsEntitiesKeepsOwnName)
     ctx.named_entities[4] = "X";
     ctx.character_entities.insert(5);
     ctx.entities[6] = {};
+    open_pvp_episode();
     feed(test::zone_change(12));
     EXPECT_EQ(ctx.zone, 12u);
-    EXPECT_EQ(log.pvp_episodes_ended, 1);
-    EXPECT_TRUE(log.fights_ended.empty()); // no fight open
+    EXPECT_TRUE(pvp_episode_closed());
+    EXPECT_FALSE(ctx.fight_start); // no fight open, none started
     EXPECT_EQ(ctx.entity_names.size(), 1u);
     EXPECT_TRUE(ctx.summon_owners.empty() && ctx.named_entities.empty() && ctx.character_entities.empty() &&
                 ctx.entities.empty());
@@ -329,7 +331,40 @@ TEST_F(EntityFixture, NpcKilledEndsFightAndRenamesQueuedRecord)
     EXPECT_EQ(ctx.entities.at(9).template_id, 2'500'000u);
     EXPECT_EQ(ctx.entities.at(9).group, 1);
     EXPECT_EQ(ctx.entities.at(9).hp, 0u);
-    EXPECT_EQ(log.fights_ended, std::vector<bool>{true});
+    EXPECT_EQ(ctx.fight_state, fight_state::killed);
+}
+
+TEST_F(EntityFixture, NpcKilledNeverRenamesAPvpRecord)
+{
+    Zaznam pvp;
+    pvp.boss = "PvP";
+    pvp.druh = "pvp";
+    pvp.pvp = PvpDetail{};
+    Zaznam fight;
+    fight.sablona = 2'000'000;
+    struct Case {
+        const char* name;
+        std::uint32_t target_template;
+        std::deque<Zaznam> queue;
+        std::size_t renamed; // index in the queue, or the queue's size for none
+    };
+    const std::vector<Case> cases = {
+        {"the fight before a PvP record", 2'000'000, {fight, pvp}, 0},
+        {"a PvP record alone, target of template 0", 0, {pvp}, 1},
+    };
+    for (const auto& c : cases) {
+        ctx = FightContext{};
+        ctx.catalogs = &catalogs;
+        open_fight_on(9);
+        ctx.entities[9] = EntityRecord{5, 100, c.target_template, 0, 0, 0};
+        ctx.finished_records = c.queue;
+        feed(test::npc_killed(2'500'000));
+        for (std::size_t i = 0; i < c.queue.size(); ++i) {
+            const bool renamed = i == c.renamed;
+            EXPECT_EQ(ctx.finished_records[i].boss, renamed ? "#2500000" : c.queue[i].boss) << c.name;
+            EXPECT_EQ(ctx.finished_records[i].druh, renamed ? "silny" : c.queue[i].druh) << c.name;
+        }
+    }
 }
 
 TEST_F(EntityFixture, NpcKilledOfAnotherTemplateLeavesTheFight)
@@ -339,7 +374,7 @@ TEST_F(EntityFixture, NpcKilledOfAnotherTemplateLeavesTheFight)
     ctx.entities[9] = EntityRecord{5, 100, 3'000'000, 0, 0, 0}; // a boss keeps its template
     feed(test::npc_killed(2'500'000));
     EXPECT_EQ(ctx.entities.at(9).template_id, 3'000'000u);
-    EXPECT_TRUE(log.fights_ended.empty());
+    EXPECT_EQ(ctx.fight_state, fight_state::open);
 }
 
 TEST_F(EntityFixture, NpcKilledCompletesThePendingRecord)
@@ -357,7 +392,7 @@ TEST_F(EntityFixture, NpcKilledCompletesThePendingRecord)
     EXPECT_EQ(ctx.finished_records.back().druh, "boss");
     EXPECT_EQ(ctx.finished_records.back().max_hp, 7u);
     EXPECT_EQ(ctx.entities.at(9).template_id, 2'500'000u);
-    EXPECT_TRUE(log.fights_ended.empty());
+    EXPECT_EQ(ctx.fight_state, fight_state::open);
 }
 
 TEST_F(EntityFixture, CharacterRecords)
@@ -410,11 +445,11 @@ TEST_F(EntityFixture, SameNpcAppearingAnewEndsTheFight)
     open_fight_on(9);
     ctx.entities[9] = EntityRecord{5, 100, 2'000'001, 0, 0, 0};
     feed(test::monster_appears(9, 2'000'001, std::nullopt)); // the target itself: no
-    EXPECT_TRUE(log.fights_ended.empty());
+    EXPECT_EQ(ctx.fight_state, fight_state::open);
     feed(test::monster_appears(10, 2'000'002, std::nullopt)); // another template: no
-    EXPECT_TRUE(log.fights_ended.empty());
+    EXPECT_EQ(ctx.fight_state, fight_state::open);
     feed(test::monster_appears(10, 2'000'001, std::nullopt));
-    EXPECT_EQ(log.fights_ended, std::vector<bool>{false});
+    EXPECT_EQ(ctx.fight_state, fight_state::ended);
 }
 
 TEST_F(EntityFixture, SummonAppearanceNamesItsOwner)
@@ -453,12 +488,11 @@ TEST_F(EntityFixture, EntityGoneKilledRule)
         bool killed;
     };
     for (const auto& c : {Case{1, true}, Case{2, false}, Case{~0ULL / 50, false}}) {
-        log.reset();
         ctx = FightContext{};
         open_fight_on(9);
         ctx.entities[9] = EntityRecord{c.hp, 100, 0, 0, 0, 0};
         feed(test::entity_gone(9));
-        EXPECT_EQ(log.fights_ended, std::vector<bool>{c.killed}) << c.hp;
+        EXPECT_EQ(ctx.fight_state, c.killed ? fight_state::killed : fight_state::ended) << c.hp;
         EXPECT_TRUE(ctx.entities.contains(9)); // still the target
     }
     ctx.entities[12] = {};

@@ -1,0 +1,40 @@
+#include "aplikace/program.hpp"
+
+#include "boj/zachyt/capture_stop.hpp"
+#include "boj/zpracovani/recordings_folder.hpp"
+#include "prikazy/dispatch.hpp"
+#include "stav/boj.hpp"
+#include "stav/poe2_watch.hpp"
+#include "stav/state_registry.hpp"
+
+#include <memory>
+
+namespace zv {
+
+ProgramHandlers program_handlers()
+{
+    // Shared by the handlers below; lives as long as the shell holds them.
+    auto states = std::make_shared<StateRegistry>();
+
+    ProgramHandlers handlers;
+    handlers.commands = [states](AppHandle& app, CommandCall call, const AsyncSpawner& spawn) {
+        DispatchEnvironment env{*states, app, spawn};
+        return dispatch_command(env, std::move(call));
+    };
+    handlers.register_states = [states](AppHandle&, const AppFolders& folders) -> Result<void> {
+        states->manage(std::make_shared<Boj>(
+            BojSetup{folders.recordings, folders.files / "historie-boje.json", std::nullopt, std::nullopt}));
+        states->manage(std::make_shared<Poe2Watch>());
+        return {};
+    };
+    handlers.prune_recordings = [](const std::filesystem::path& recordings, std::uint64_t now_ms) {
+        prune_recordings(recordings, now_ms, 0);
+    };
+    handlers.exiting = [states](AppHandle&) {
+        if (auto boj = states->get<Boj>())
+            handle_app_exit(boj->stop_flag_slot, *boj->running);
+    };
+    return handlers;
+}
+
+} // namespace zv

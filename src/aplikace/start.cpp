@@ -1,0 +1,75 @@
+#include "aplikace/start.hpp"
+
+#include "platforma/vlakno.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace zv {
+
+std::optional<std::uint32_t> parse_process_id(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::uint32_t> wait_target(std::span<const std::string> argv)
+{
+    auto it = std::find(argv.begin(), argv.end(), k_wait_option);
+    if (it == argv.end() || std::next(it) == argv.end())
+        return std::nullopt;
+    return parse_process_id(*std::next(it));
+}
+
+int start_application(const std::vector<std::string>& argv, StartEnvironment& env)
+{
+    if (auto pid = wait_target(argv))
+        env.wait_for_process(*pid, k_wait_limit);
+
+    if (!env.elevation_switched_off() && !env.is_elevated()) {
+        std::vector<std::string> rest(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
+        // A refused relaunch is not an error: the program runs without capture rights.
+        if (!env.relaunch_elevated(rest))
+            return 0;
+    }
+
+    std::unique_ptr<platforma::InstanceListener> listener;
+    if (auto claim = env.claim_single_instance(argv); !claim) {
+        env.report("the single-instance guard is not available: " + claim.error().display());
+    } else if (!claim.value()) {
+        return 0;
+    } else {
+        listener = std::move(claim.value());
+    }
+
+    std::optional<AppContext> context;
+    auto built = platforma::run_on_thread_with_stack(k_context_stack_bytes, [&] { context = env.build_context(); });
+    if (!built) {
+        env.report("the thread for the application context could not be started: " + built.error().display());
+        return k_start_failure_exit;
+    }
+    if (built.value() != platforma::ThreadEnd::Completed || !context) {
+        env.report("the application context could not be built");
+        return k_context_failure_exit;
+    }
+
+    auto ran = env.run_application(*context, std::move(listener));
+    if (!ran) {
+        env.report(std::string(k_run_failure_text) + ": " + ran.error().display());
+        return k_start_failure_exit;
+    }
+    return ran.value();
+}
+
+} // namespace zv

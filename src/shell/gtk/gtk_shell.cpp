@@ -1,0 +1,634 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include "kontext/zasady.hpp"
+#include "platforma/nahodne.hpp"
+#include "shell/most.hpp"
+#include "shell/zdroje.hpp"
+#include "spolecne/json_zapis.hpp"
+
+#include <gtk/gtk.h>
+#include <glib-unix.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zv {
+
+namespace {
+
+constexpr const char* k_scheme = "zv";
+constexpr const char* k_origin = "zv://localhost";
+
+struct Task {
+    std::function<void()> run;
+};
+
+gboolean run_task(gpointer data)
+{
+    static_cast<Task*>(data)->run();
+    return G_SOURCE_REMOVE;
+}
+
+void drop_task(gpointer data)
+{
+    delete static_cast<Task*>(data);
+}
+
+// Thread-safe: the one way any thread hands work to the main loop.
+void dispatch(std::function<void()> f)
+{
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new Task{std::move(f)}, drop_task);
+}
+
+// A reply the page waits for; answered on the main thread, released there too.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* js;
+    std::atomic<bool> answered{false};
+
+    ~PendingReply()
+    {
+        auto* r = reply;
+        auto* j = js;
+        dispatch([r, j] {
+            webkit_script_message_reply_unref(r);
+            g_object_unref(j);
+        });
+    }
+};
+
+} // namespace
+
+class GtkShell final : public Shell, public AppHandle, public EventEmitter {
+public:
+    struct Window {
+        GtkShell* shell = nullptr;
+        std::string label;
+        std::string key;
+        GtkWidget* window = nullptr;
+        WebKitWebView* view = nullptr;
+        WebKitUserContentManager* content = nullptr;
+        gulong message_handler = 0;
+        bool visible_wanted = true;
+
+        // The page's messages name this record; none may arrive once it is gone.
+        void tear_down()
+        {
+            if (content && message_handler)
+                g_signal_handler_disconnect(content, message_handler);
+            message_handler = 0;
+            if (window)
+                gtk_widget_destroy(window);
+            window = nullptr;
+            if (content)
+                g_object_unref(content);
+            content = nullptr;
+        }
+    };
+
+    GtkShell(const AppContext& context, ShellHooks hooks, ShellOptions options)
+        : m_context(context), m_hooks(std::move(hooks)), m_args(std::move(options.args)),
+          m_listener(std::move(options.instance_listener)), m_alive(std::make_shared<bool>(true))
+    {
+    }
+
+    ~GtkShell() override
+    {
+        *m_alive = false;
+        if (m_listener_source)
+            g_source_remove(m_listener_source);
+        if (m_ready_source)
+            g_source_remove(m_ready_source);
+        for (auto& w : m_windows)
+            w->tear_down();
+        m_windows.clear();
+        if (m_web_context)
+            g_object_unref(m_web_context);
+        if (m_icon)
+            g_object_unref(m_icon);
+        if (m_loop)
+            g_main_loop_unref(m_loop);
+    }
+
+    Result<void> init()
+    {
+        if (!gtk_init_check(nullptr, nullptr))
+            return Error::from_literal(ErrorKind::Unsupported,
+                                       "no display: ZV App needs a graphical session (DISPLAY or WAYLAND_DISPLAY)");
+        m_loop = g_main_loop_new(nullptr, FALSE);
+        if (const auto& icon = m_context.default_window_icon) {
+            GBytes* pixels = g_bytes_new(icon->rgba.data(), icon->rgba.size());
+            m_icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon->width, icon->height,
+                                               icon->width * 4);
+            g_bytes_unref(pixels);
+        }
+        m_web_context = webkit_web_context_new();
+        webkit_web_context_register_uri_scheme(m_web_context, k_scheme, on_scheme_request, this, nullptr);
+        auto* security = webkit_web_context_get_security_manager(m_web_context);
+        webkit_security_manager_register_uri_scheme_as_secure(security, k_scheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, k_scheme);
+        for (const auto& config : m_context.windows) {
+            if (auto r = create_window(config); !r)
+                return r;
+        }
+        if (m_listener) {
+            m_listener_source = g_unix_fd_add(m_listener->fd(), G_IO_IN, on_instance_ready, this);
+        }
+        // The loop's first turn is its ready event.
+        m_ready_source = g_idle_add(on_loop_ready, this);
+        return {};
+    }
+
+    int run() override
+    {
+        g_main_loop_run(m_loop);
+        if (m_hooks.exiting)
+            m_hooks.exiting(*this);
+        return m_exit_code;
+    }
+
+    AppHandle& handle() override { return *this; }
+
+    // AppHandle
+    EventEmitter& emitter() override { return *this; }
+
+    void run_on_main(std::function<void()> task) override
+    {
+        std::weak_ptr<bool> alive = m_alive;
+        dispatch([alive, task = std::move(task)] {
+            if (auto a = alive.lock(); a && *a)
+                task();
+        });
+    }
+
+    bool has_window(std::string_view label) override { return find(label) != nullptr; }
+
+    std::vector<std::string> window_labels() override
+    {
+        std::vector<std::string> out;
+        for (auto& w : m_windows)
+            out.push_back(w->label);
+        return out;
+    }
+
+    std::string window_url(std::string_view label) override
+    {
+        auto* w = find(label);
+        if (!w)
+            return {};
+        const char* uri = webkit_web_view_get_uri(w->view);
+        return uri ? uri : "";
+    }
+
+    Result<void> create_window(const WindowConfig& config) override
+    {
+        if (find(config.label))
+            return Error::from_literal(ErrorKind::InvalidInput, "a window " + config.label + " exists already");
+        auto key = platforma::random_hex(16);
+        if (!key)
+            return key.error();
+        auto w = std::make_unique<Window>();
+        w->shell = this;
+        w->label = config.label;
+        w->key = key.value();
+        w->visible_wanted = config.visible;
+
+        GtkWindow* win = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+        w->window = GTK_WIDGET(win);
+        gtk_window_set_title(win, config.title.c_str());
+        gtk_window_set_default_size(win, config.width, config.height);
+        if (config.min_size) {
+            GdkGeometry hints{};
+            hints.min_width = config.min_size->first;
+            hints.min_height = config.min_size->second;
+            gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+        }
+        if (config.position)
+            gtk_window_move(win, config.position->first, config.position->second);
+        gtk_window_set_decorated(win, config.decorations);
+        if (m_icon)
+            gtk_window_set_icon(win, m_icon);
+        gtk_window_set_keep_above(win, config.always_on_top);
+        gtk_window_set_skip_taskbar_hint(win, config.skip_taskbar);
+        gtk_window_set_skip_pager_hint(win, config.skip_taskbar);
+        gtk_window_set_accept_focus(win, config.focusable);
+        gtk_window_set_focus_on_map(win, config.focus);
+        if (config.transparent) {
+            if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w->window)))
+                gtk_widget_set_visual(w->window, rgba);
+            gtk_widget_set_app_paintable(w->window, TRUE);
+        }
+
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        std::string script = bridge_page_script(w->key);
+        WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                               nullptr);
+        webkit_user_content_manager_add_script(content, user_script);
+        webkit_user_script_unref(user_script);
+        w->content = content;
+        w->message_handler = g_signal_connect(content, "script-message-with-reply-received::zv",
+                                              G_CALLBACK(on_page_message), w.get());
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "zv", nullptr);
+
+        w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context,
+                                               "user-content-manager", content, nullptr));
+        GdkRGBA bg{0, 0, 0, config.transparent ? 0.0 : 1.0};
+        if (config.background) {
+            bg = GdkRGBA{config.background->r / 255.0, config.background->g / 255.0, config.background->b / 255.0,
+                         config.transparent ? 0.0 : config.background->a / 255.0};
+        } else if (!config.transparent) {
+            bg = GdkRGBA{1, 1, 1, 1};
+        }
+        webkit_web_view_set_background_color(w->view, &bg);
+        gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w->view));
+        g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), w.get());
+
+        std::string url = config.url;
+        while (!url.empty() && url.front() == '/')
+            url.erase(url.begin());
+        // The start page is the application's root route; its router knows no "/index.html".
+        if (url == "index.html" || url.starts_with("index.html?") || url.starts_with("index.html#"))
+            url.erase(0, std::string_view("index.html").size());
+        webkit_web_view_load_uri(w->view, (std::string(k_origin) + "/" + url).c_str());
+        gtk_widget_show(GTK_WIDGET(w->view));
+        // Before the loop is ready the setup hook still decides; the windows appear after it.
+        if (m_ready && w->visible_wanted)
+            gtk_widget_show(w->window);
+        m_windows.push_back(std::move(w));
+        return {};
+    }
+
+    Result<void> show_window(std::string_view label) override
+    {
+        return with_window(label, [this](Window& w) {
+            w.visible_wanted = true;
+            if (m_ready)
+                gtk_widget_show(w.window);
+        });
+    }
+
+    Result<void> hide_window(std::string_view label) override
+    {
+        return with_window(label, [](Window& w) {
+            w.visible_wanted = false;
+            gtk_widget_hide(w.window);
+        });
+    }
+
+    Result<void> unminimize_window(std::string_view label) override
+    {
+        return with_window(label, [](Window& w) { gtk_window_deiconify(GTK_WINDOW(w.window)); });
+    }
+
+    Result<void> focus_window(std::string_view label) override
+    {
+        return with_window(label, [this](Window& w) {
+            if (m_ready && w.visible_wanted)
+                gtk_window_present(GTK_WINDOW(w.window));
+        });
+    }
+
+    Result<void> close_window(std::string_view label) override
+    {
+        auto* w = find(label);
+        if (!w)
+            return no_window(label);
+        request_close(*w);
+        return {};
+    }
+
+    void exit(int code) override
+    {
+        m_exit_code = code;
+        g_main_loop_quit(m_loop);
+    }
+
+    std::vector<std::string> args() const override { return m_args; }
+
+    // EventEmitter: queued, never waits.
+    void emit(std::string_view event, std::string json_payload) override
+    {
+        std::string script = event_delivery_script(event, json_payload);
+        run_on_main([this, script = std::move(script)] {
+            for (auto& w : m_windows)
+                evaluate(*w, script);
+        });
+    }
+
+    void emit_to(std::string_view label, std::string_view event, std::string_view json_payload)
+    {
+        if (auto* w = find(label))
+            evaluate(*w, event_delivery_script(event, json_payload));
+    }
+
+    void run_script(std::string_view label, std::string body, std::function<void(Result<std::string>)> done)
+    {
+        auto* w = find(label);
+        if (!w) {
+            done(no_window(label));
+            return;
+        }
+        auto* holder = new std::function<void(Result<std::string>)>(std::move(done));
+        webkit_web_view_call_async_javascript_function(w->view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                       on_script_done, holder);
+    }
+
+private:
+    template <typename F>
+    Result<void> with_window(std::string_view label, F&& f)
+    {
+        auto* w = find(label);
+        if (!w)
+            return no_window(label);
+        f(*w);
+        return {};
+    }
+
+    static Error no_window(std::string_view label)
+    {
+        return Error::from_literal(ErrorKind::NotFound, "no window " + std::string(label));
+    }
+
+    Window* find(std::string_view label)
+    {
+        for (auto& w : m_windows) {
+            if (w->label == label)
+                return w.get();
+        }
+        return nullptr;
+    }
+
+    static void evaluate(Window& w, const std::string& script)
+    {
+        webkit_web_view_evaluate_javascript(w.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    void request_close(Window& w)
+    {
+        if (m_hooks.close_requested && m_hooks.close_requested(*this, w.label))
+            return;
+        destroy_window(w.label);
+    }
+
+    void destroy_window(const std::string& label)
+    {
+        auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](auto& w) { return w->label == label; });
+        if (it == m_windows.end())
+            return;
+        std::unique_ptr<Window> w = std::move(*it);
+        m_windows.erase(it);
+        w->tear_down();
+        if (m_windows.empty())
+            exit(0);
+    }
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
+    {
+        auto* w = static_cast<Window*>(data);
+        w->shell->request_close(*w);
+        return TRUE; // the window is destroyed by request_close when it should go
+    }
+
+    static gboolean on_loop_ready(gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        self->m_ready_source = 0;
+        if (self->m_hooks.setup) {
+            auto r = self->m_hooks.setup(*self);
+            if (!r) {
+                std::fprintf(stderr, "ZV App: setup failed: %s\n", r.error().display().c_str());
+                self->exit(1);
+                return G_SOURCE_REMOVE;
+            }
+        }
+        self->m_ready = true;
+        for (auto& w : self->m_windows) {
+            if (w->visible_wanted)
+                gtk_widget_show(w->window);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean on_instance_ready(gint, GIOCondition, gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        while (auto message = self->m_listener->accept_one()) {
+            if (self->m_hooks.second_instance)
+                self->m_hooks.second_instance(*self, std::move(message->args), std::move(message->cwd));
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
+    {
+        auto* self = static_cast<GtkShell*>(data);
+        const char* path = webkit_uri_scheme_request_get_path(request);
+        AssetResponse r = serve_asset(self->m_context, path && *path ? path : "/");
+        GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(r.body.size()));
+        webkit_uri_scheme_response_set_status(response, static_cast<guint>(r.status), nullptr);
+        webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        for (const auto& [name, value] : r.headers)
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+        soup_message_headers_set_content_type(headers, r.content_type.c_str(), nullptr);
+        webkit_uri_scheme_response_set_http_headers(response, headers);
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+        g_bytes_unref(bytes);
+    }
+
+    static gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer data)
+    {
+        auto* w = static_cast<Window*>(data);
+        GtkShell* self = w->shell;
+        auto pending = std::shared_ptr<PendingReply>(
+            new PendingReply{webkit_script_message_reply_ref(reply),
+                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+        std::weak_ptr<bool> alive = self->m_alive;
+        auto answer = [pending, alive](CommandAnswer a) {
+            if (pending->answered.exchange(true))
+                return;
+            std::string text = reply_text(a);
+            dispatch([pending, alive, text = std::move(text)] {
+                if (auto live = alive.lock(); !live || !*live)
+                    return;
+                JSCValue* v = jsc_value_new_string(pending->js, text.c_str());
+                webkit_script_message_reply_return_value(pending->reply, v);
+                g_object_unref(v);
+            });
+        };
+
+        std::optional<PageCall> call;
+        if (jsc_value_is_string(value)) {
+            char* text = jsc_value_to_string(value);
+            call = parse_page_call(text);
+            g_free(text);
+        }
+        if (!call) {
+            answer(CommandAnswer{false, "the bridge message is not readable"});
+            return TRUE;
+        }
+        const char* uri = webkit_web_view_get_uri(w->view);
+        bool own_page = uri && std::string_view(uri).starts_with(std::string(k_origin) + "/");
+        bool own_frame = own_page && call->key == w->key;
+
+        BridgeRoutes routes;
+        routes.capability = &self->m_context.capability;
+        if (self->m_hooks.command) {
+            routes.program = [self](CommandCall c) { return self->m_hooks.command(*self, std::move(c)); };
+        }
+        routes.facility = [self](std::string_view label, CommandCall c) { return self->facility(label, std::move(c)); };
+        std::string label = w->label;
+        route_page_call(routes, label, own_frame, std::move(*call), answer);
+        return TRUE;
+    }
+
+    // The shell's own facility commands that this build carries; false for the others.
+    bool facility(std::string_view label, CommandCall call)
+    {
+        const nlohmann::json args = call.args && call.args->is_object() ? *call.args : nlohmann::json::object();
+        const std::string& n = call.name;
+        auto text_arg = [&](const char* key, std::string fallback) {
+            auto it = args.find(key);
+            return it != args.end() && it->is_string() ? it->get<std::string>() : fallback;
+        };
+        const std::string target = text_arg("label", std::string(label));
+        auto answer = [&](Result<void> r) {
+            call.answer(r ? CommandAnswer{true, "null"} : CommandAnswer{false, r.error().display()});
+            return true;
+        };
+        auto answer_json = [&](std::string json) {
+            call.answer(CommandAnswer{true, std::move(json)});
+            return true;
+        };
+
+        if (n == "plugin:app|version")
+            return answer_json(quote_json_string(m_context.identity.version_text));
+        if (n == "plugin:app|identifier")
+            return answer_json(quote_json_string(m_context.identity.identifier));
+        if (n == "plugin:event|emit" || n == "plugin:event|emit_to") {
+            auto event = args.find("event");
+            if (event == args.end() || !event->is_string()) {
+                call.answer(CommandAnswer{false, "invalid args `event` for command `" + n + "`"});
+                return true;
+            }
+            auto payload = args.find("payload");
+            std::string json = payload == args.end() ? "null" : payload->dump();
+            if (n == "plugin:event|emit")
+                emit(event->get<std::string>(), std::move(json));
+            else
+                emit_to(text_arg("target", ""), event->get<std::string>(), json);
+            return answer({});
+        }
+        if (n == "plugin:window|start_dragging")
+            return answer(with_window(target, [](Window& w) { begin_drag(w); }));
+        if (n == "plugin:window|minimize")
+            return answer(with_window(target, [](Window& w) { gtk_window_iconify(GTK_WINDOW(w.window)); }));
+        if (n == "plugin:window|toggle_maximize" || n == "plugin:window|internal_toggle_maximize") {
+            return answer(with_window(target, [](Window& w) {
+                GtkWindow* win = GTK_WINDOW(w.window);
+                if (gtk_window_is_maximized(win))
+                    gtk_window_unmaximize(win);
+                else
+                    gtk_window_maximize(win);
+            }));
+        }
+        if (n == "plugin:window|show")
+            return answer(show_window(target));
+        if (n == "plugin:window|hide")
+            return answer(hide_window(target));
+        if (n == "plugin:window|unminimize")
+            return answer(unminimize_window(target));
+        if (n == "plugin:window|set_focus")
+            return answer(focus_window(target));
+        if (n == "plugin:window|close") {
+            if (!has_window(target))
+                return answer(no_window(target));
+            // Closing may destroy the calling window: answer first, close at the next turn.
+            answer({});
+            run_on_main([this, target] { (void)close_window(target); });
+            return true;
+        }
+        if (n == "plugin:process|exit") {
+            auto code = args.find("code");
+            int value = code != args.end() && code->is_number_integer() ? code->get<int>() : 0;
+            answer({});
+            run_on_main([this, value] { exit(value); });
+            return true;
+        }
+        return false;
+    }
+
+    // A move that follows the pointer from where it is now; the page's press
+    // event is not the toolkit's, so the pointer's position stands in for it.
+    static void begin_drag(Window& w)
+    {
+        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w.window));
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        gint x = 0, y = 0;
+        if (pointer)
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(GTK_WINDOW(w.window), 1, x, y, GDK_CURRENT_TIME);
+    }
+
+    static void on_script_done(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<std::function<void(Result<std::string>)>> done(
+            static_cast<std::function<void(Result<std::string>)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+            std::string text = error ? error->message : "the script failed";
+            if (error)
+                g_error_free(error);
+            (*done)(Error::from_literal(ErrorKind::Internal, text));
+            return;
+        }
+        char* json = jsc_value_to_json(value, 0);
+        std::string out = json ? json : "null";
+        g_free(json);
+        g_object_unref(value);
+        (*done)(std::move(out));
+    }
+
+    const AppContext& m_context;
+    ShellHooks m_hooks;
+    std::vector<std::string> m_args;
+    std::unique_ptr<platforma::InstanceListener> m_listener;
+    guint m_listener_source = 0;
+    guint m_ready_source = 0;
+    std::shared_ptr<bool> m_alive;
+    GMainLoop* m_loop = nullptr;
+    WebKitWebContext* m_web_context = nullptr;
+    GdkPixbuf* m_icon = nullptr;
+    std::vector<std::unique_ptr<Window>> m_windows;
+    bool m_ready = false;
+    int m_exit_code = 0;
+};
+
+Result<std::unique_ptr<Shell>> create_shell(const AppContext& context, ShellHooks hooks, ShellOptions options)
+{
+    auto shell = std::make_unique<GtkShell>(context, std::move(hooks), std::move(options));
+    if (auto r = shell->init(); !r)
+        return r.error();
+    return std::unique_ptr<Shell>(std::move(shell));
+}
+
+void run_page_script(Shell& shell, std::string_view label, std::string body,
+                     std::function<void(Result<std::string>)> done)
+{
+    static_cast<GtkShell&>(shell).run_script(label, std::move(body), std::move(done));
+}
+
+} // namespace zv

@@ -1,0 +1,36 @@
+# Builds the pages (npm ci + vite build) and compiles them into zv_core: one
+# blob of Brotli streams and a generated table of paths, offsets and policy
+# hashes. The program never reads its pages from disk.
+find_program(ZV_NPM npm REQUIRED)
+find_program(ZV_NODE node REQUIRED)
+
+set(zv_web_src "${CMAKE_CURRENT_LIST_DIR}")
+set(zv_web_gen "${CMAKE_BINARY_DIR}/generated/web")
+file(GLOB_RECURSE zv_web_inputs CONFIGURE_DEPENDS "${zv_web_src}/src/*")
+list(APPEND zv_web_inputs
+  "${zv_web_src}/svelte.config.js" "${zv_web_src}/vite.config.ts" "${zv_web_src}/tsconfig.json"
+  "${zv_web_src}/scripts/zabal.mjs")
+
+# npm ci writes node_modules/.package-lock.json last, so it marks a finished install.
+add_custom_command(
+  OUTPUT "${zv_web_src}/node_modules/.package-lock.json"
+  COMMAND "${ZV_NPM}" ci --no-audit --no-fund --loglevel=error
+  DEPENDS "${zv_web_src}/package.json" "${zv_web_src}/package-lock.json"
+  WORKING_DIRECTORY "${zv_web_src}"
+  COMMENT "Installing the pages' packages (npm ci)"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT "${zv_web_gen}/stranky.bin" "${zv_web_gen}/vlozene_stranky_tabulka.cpp"
+  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${zv_web_gen}/out"
+  COMMAND "${CMAKE_COMMAND}" -E env "ZV_WEB_OUT=${zv_web_gen}/out"
+          "${ZV_NODE}" "${zv_web_src}/node_modules/vite/bin/vite.js" build --logLevel warn
+  COMMAND "${ZV_NODE}" "${zv_web_src}/scripts/zabal.mjs" "${zv_web_gen}/out"
+          "${zv_web_gen}/stranky.bin" "${zv_web_gen}/vlozene_stranky_tabulka.cpp" zv_web_blob
+  DEPENDS "${zv_web_src}/node_modules/.package-lock.json" ${zv_web_inputs}
+  WORKING_DIRECTORY "${zv_web_src}"
+  COMMENT "Building and packing the pages"
+  VERBATIM)
+
+target_sources(zv_core PRIVATE "${zv_web_gen}/vlozene_stranky_tabulka.cpp")
+zv_embed(zv_core zv_web_blob "${zv_web_gen}/stranky.bin")

@@ -1,0 +1,8 @@
+import { sveltekit } from '@sveltejs/kit/vite';
+import { defineConfig } from 'vite';
+
+export default defineConfig({
+  plugins: [sveltekit()],
+  // Development builds are served on the port that the development policy admits.
+  server: { port: 1420, strictPort: true, host: '127.0.0.1' }
+});
