@@ -31,3 +31,50 @@ Result<void> start_detached_thread(ThreadBody body)
 }
 
 } // namespace zv
+
+namespace zv::platforma {
+
+namespace {
+
+struct ThreadJob {
+    std::function<void()> body;
+    ThreadEnd end = ThreadEnd::Completed;
+};
+
+unsigned __stdcall run_job(void* raw)
+{
+    auto* job = static_cast<ThreadJob*>(raw);
+    try {
+        job->body();
+    } catch (...) {
+        job->end = ThreadEnd::Failed;
+    }
+    return 0;
+}
+
+} // namespace
+
+Result<ThreadEnd> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body)
+{
+    ThreadJob job{std::move(body)};
+    // Without STACK_SIZE_PARAM_IS_A_RESERVATION the size would only be the
+    // first commit, and the reservation would stay the executable's default.
+    std::uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), run_job, &job,
+        STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (handle == 0)
+        return Error::from_errno(errno);
+    HANDLE thread = reinterpret_cast<HANDLE>(handle);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return job.end;
+}
+
+std::size_t current_thread_stack_size()
+{
+    ULONG_PTR low = 0;
+    ULONG_PTR high = 0;
+    GetCurrentThreadStackLimits(&low, &high);
+    return high > low ? static_cast<std::size_t>(high - low) : 0;
+}
+
+} // namespace zv::platforma
