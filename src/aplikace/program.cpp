@@ -1,5 +1,7 @@
 #include "aplikace/program.hpp"
 
+#include "boj/pety/pet_files.hpp"
+#include "boj/svet/svet_soubor.hpp"
 #include "boj/zachyt/capture_stop.hpp"
 #include "boj/zpracovani/recordings_folder.hpp"
 #include "prikazy/dispatch.hpp"
@@ -22,8 +24,10 @@ ProgramHandlers program_handlers()
         return dispatch_command(env, std::move(call));
     };
     handlers.register_states = [states](AppHandle&, const AppFolders& folders) -> Result<void> {
-        states->manage(std::make_shared<Boj>(
-            BojSetup{folders.recordings, folders.files / "historie-boje.json", std::nullopt, std::nullopt}));
+        auto history = folders.files / "historie-boje.json";
+        states->manage(std::make_shared<Boj>(BojSetup{folders.recordings, history,
+                                                      load_pet_collection(folders.recordings, false),
+                                                      load_world_snapshot(world_file_beside(history))}));
         states->manage(std::make_shared<Poe2Watch>());
         return {};
     };

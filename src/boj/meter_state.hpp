@@ -2,7 +2,12 @@
 // The processing thread's private meter state: the feature switches, the
 // fight context and the parts of the trackers.
 
+#include "boj/buffy/buff_tracker.hpp"
 #include "boj/funkce.hpp"
+#include "boj/meny/currency_part.hpp"
+#include "boj/pety/pet_tracker.hpp"
+#include "boj/svet/world_part.hpp"
+#include "boj/vybava/equipment_tracker.hpp"
 #include "boj/zpravy/fight_context.hpp"
 
 #include <cstdint>
@@ -17,13 +22,6 @@ struct UserPosition {
     float y = 0;
     float z = 0;
 };
-
-// Stand-ins until the trackers' own types join here.
-struct WorldPart {};
-struct CurrencyPart {};
-struct PetTracker {};
-struct EquipmentTracker {};
-struct BuffTracker {};
 
 struct MeterState {
     Funkce funkce;

@@ -2,6 +2,7 @@
 
 #include "boj/buffy/buff_view_json.hpp"
 #include "boj/meny/meny_stav_json.hpp"
+#include "boj/pety/pet_files.hpp"
 #include "boj/pety/pet_view_json.hpp"
 #include "boj/svet/svet_snimek_json.hpp"
 #include "boj/vybava/equipment_view_json.hpp"
@@ -66,9 +67,11 @@ CommandAnswer boj_region(Boj& boj, const std::string& region)
     // Exact comparison: "KR" is not the Korean region.
     bool flag = region == "kr" || region == "tw";
     boj.region_flag->store(flag);
-    // While no capture runs the pet view would be rebuilt here from the saved
-    // collection with the new flag; that reader is not part of the program yet,
-    // so the view stays as it is (during a capture the processing thread applies the flag).
+    // During a capture the processing thread applies the flag; otherwise the
+    // view is rebuilt from the saved collection, and kept when that file does not read.
+    if (!boj.running->load())
+        if (auto view = load_pet_collection(boj.recordings_folder, flag))
+            boj.pet_view->store(std::move(view));
     return answer_null();
 }
 

@@ -23,6 +23,8 @@ struct BuffViewRow {
     bool vlastni = false;
     bool odhad = false;
     bool pasivni = false;
+
+    bool operator==(const BuffViewRow&) const = default;
 };
 
 using BuffView = std::vector<BuffViewRow>;

@@ -16,11 +16,15 @@ struct AbyssEvent {
     std::uint64_t od_ms = 0;
     std::uint64_t do_ms = 0;
     std::uint64_t prijato_ms = 0;
+
+    bool operator==(const AbyssEvent&) const = default;
 };
 
 struct Jadro {
     std::uint32_t id = 0;
     std::uint8_t vlastnik = 0;
+
+    bool operator==(const Jadro&) const = default;
 };
 
 struct Oznameni {
@@ -34,12 +38,16 @@ struct Oznameni {
     std::optional<std::string> hrac;
     std::optional<std::uint16_t> server;
     std::vector<std::string> parametry;
+
+    bool operator==(const Oznameni&) const = default;
 };
 
 struct PolozkaOdmeny {
     std::uint32_t id = 0;
     std::uint32_t pocet = 0;
     std::optional<std::string> nazev;
+
+    bool operator==(const PolozkaOdmeny&) const = default;
 };
 
 struct Odmena {
@@ -47,6 +55,8 @@ struct Odmena {
     std::uint32_t druh = 0;
     std::optional<std::string> nazev;
     std::vector<PolozkaOdmeny> predmety;
+
+    bool operator==(const Odmena&) const = default;
 };
 
 struct BossPozorovani {
@@ -56,6 +66,8 @@ struct BossPozorovani {
     std::vector<std::uint64_t> zabit_ms;
     std::vector<std::uint64_t> objevil_ms;
     std::optional<std::uint64_t> interval_ms;
+
+    bool operator==(const BossPozorovani&) const = default;
 };
 
 struct ZpravaLegie {
@@ -64,6 +76,8 @@ struct ZpravaLegie {
     std::string zprava;
     std::uint64_t poprve_ms = 0;
     std::uint64_t naposledy_ms = 0;
+
+    bool operator==(const ZpravaLegie&) const = default;
 };
 
 struct SvetSnimek {
@@ -76,6 +90,8 @@ struct SvetSnimek {
     std::vector<ZpravaLegie> legie;
     std::int64_t posun_serveru_ms = 0;
     std::uint64_t zmeneno_ms = 0;
+
+    bool operator==(const SvetSnimek&) const = default;
 };
 
 } // namespace zv

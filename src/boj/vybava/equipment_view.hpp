@@ -1,27 +1,14 @@
 #pragma once
 // The equipment view the processing thread publishes (`boj-vybava`, `boj_vybava`).
 
+#include "boj/katalogy/staty_vybavy.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zv {
-
-struct SoulbindRow {
-    std::uint16_t kod = 0;
-    std::optional<std::string> nazev;
-    std::string hodnota;
-};
-
-struct EquipmentItemView {
-    std::uint8_t slot = 0;
-    std::uint32_t predmet = 0;
-    std::uint8_t uroven = 0;
-    std::uint8_t vylepseni = 0;
-    std::uint8_t prekroceni = 0;
-    std::vector<SoulbindRow> soulbind;
-};
 
 enum class EquipmentChangeKind : std::uint8_t {
     Vymena = 0,
@@ -39,6 +26,8 @@ struct EquipmentChange {
     EquipmentChangeKind druh = EquipmentChangeKind::Vymena;
     std::optional<EquipmentItemView> z;
     std::optional<EquipmentItemView> na;
+
+    bool operator==(const EquipmentChange&) const = default;
 };
 
 struct EquipmentView {
