@@ -8,8 +8,11 @@ function(zv_embed target symbol file)
   file(MAKE_DIRECTORY "${dir}")
   if(WIN32)
     set(section ".section .rdata,\\\"dr\\\"")
+    # COFF has no .previous; the compiler's own code follows in .text.
+    set(back ".text")
   else()
     set(section ".section .rodata")
+    set(back ".previous")
   endif()
   file(WRITE "${dir}/${symbol}.hpp.tmp"
 "#pragma once\n#include <span>\nstd::span<const unsigned char> ${symbol}();\n")
@@ -24,7 +27,7 @@ __asm__(\"${section}\\n\"\n\
         \".byte 0\\n\"\n\
         \".globl zv_blob_${symbol}_begin\\n\"\n\
         \".globl zv_blob_${symbol}_end\\n\"\n\
-        \".previous\\n\");\n\
+        \"${back}\\n\");\n\
 extern \"C\" const unsigned char zv_blob_${symbol}_begin[];\n\
 extern \"C\" const unsigned char zv_blob_${symbol}_end[];\n\
 std::span<const unsigned char> ${symbol}() { return {zv_blob_${symbol}_begin, zv_blob_${symbol}_end}; }\n")

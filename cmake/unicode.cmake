@@ -10,12 +10,27 @@ function(zv_unicode_tables target)
       message(FATAL_ERROR "${f} is missing (Debian package unicode-data)")
     endif()
   endforeach()
-  add_executable(zv_unicode_tabulky_gen "${CMAKE_SOURCE_DIR}/cmake/unicode_tabulky_gen.cpp")
+  set(gen_source "${CMAKE_SOURCE_DIR}/cmake/unicode_tabulky_gen.cpp")
+  if(CMAKE_CROSSCOMPILING)
+    # The generator runs during the build, so it is built for this machine.
+    set(ZV_HOST_CXX "c++" CACHE STRING "The build machine's C++ compiler, for tools run during a cross build")
+    set(gen "${CMAKE_BINARY_DIR}/host-tools/zv_unicode_tabulky_gen")
+    add_custom_command(
+      OUTPUT "${gen}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/host-tools"
+      COMMAND ${ZV_HOST_CXX} -std=c++20 -O2 -o "${gen}" "${gen_source}"
+      DEPENDS "${gen_source}"
+      COMMENT "Building the Unicode table generator for the build machine"
+      VERBATIM)
+  else()
+    add_executable(zv_unicode_tabulky_gen "${gen_source}")
+    set(gen zv_unicode_tabulky_gen)
+  endif()
   set(out "${CMAKE_BINARY_DIR}/generated/unicode_tabulky.cpp")
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND zv_unicode_tabulky_gen ${files} "${out}"
-    DEPENDS zv_unicode_tabulky_gen ${files}
+    COMMAND "${gen}" ${files} "${out}"
+    DEPENDS "${gen}" ${files}
     COMMENT "Generating the Unicode tables"
     VERBATIM)
   target_sources(${target} PRIVATE "${out}")

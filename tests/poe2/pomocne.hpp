@@ -54,10 +54,15 @@ public:
 private:
     void set(const std::optional<std::string>& value)
     {
+#ifdef _WIN32
+        // An empty value removes the variable.
+        ::_putenv_s(m_name.c_str(), value ? value->c_str() : "");
+#else
         if (value)
             ::setenv(m_name.c_str(), value->c_str(), 1);
         else
             ::unsetenv(m_name.c_str());
+#endif
     }
 
     std::string m_name;

@@ -28,8 +28,9 @@ struct NpcapFunctions {
     // Optional: present in libpcap, absent from wpcap. Linux libpcap's read
     // time-out does not expire on a device without traffic, so where these
     // exist a reader waits on the descriptor instead.
-    decltype(&pcap_get_selectable_fd) get_selectable_fd = nullptr;
-    decltype(&pcap_setnonblock) setnonblock = nullptr;
+    // Spelled out: Windows' pcap.h declares no pcap_get_selectable_fd.
+    int (*get_selectable_fd)(pcap_t*) = nullptr;
+    int (*setnonblock)(pcap_t*, int, char*) = nullptr;
 };
 
 // Shared by the start function and every capture thread of that start; the

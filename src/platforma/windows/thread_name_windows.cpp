@@ -1,16 +1,23 @@
 #include "platforma/thread_name.hpp"
 
-#include <string>
-#include <windows.h>
+#include "platforma/windows/text_windows.hpp"
 
 namespace zv::platforma {
 
 void name_current_thread(std::string_view name)
 {
-    int length = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), length);
-    SetThreadDescription(GetCurrentThread(), wide.c_str());
+    // SetThreadDescription came with Windows 10 1607; older systems lack the
+    // entry point, so it is looked up rather than linked.
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    static const SetDescription set_description = [] {
+        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+        FARPROC address = kernel != nullptr ? GetProcAddress(kernel, "SetThreadDescription") : nullptr;
+        return reinterpret_cast<SetDescription>(reinterpret_cast<void*>(address));
+    }();
+    if (set_description == nullptr)
+        return;
+    std::wstring wide = zv::windows::to_wide(name);
+    set_description(GetCurrentThread(), wide.c_str());
 }
 
 } // namespace zv::platforma
