@@ -12,6 +12,7 @@ namespace zv {
 struct CommandOutput {
     int exit_code = 0;
     std::string standard_output; // raw bytes as the tool wrote them
+    std::string standard_error;
 };
 
 // Windows: raw sockets only see incoming copies that the firewall lets in.

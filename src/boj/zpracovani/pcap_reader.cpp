@@ -22,7 +22,7 @@ std::uint32_t PcapReader::get32(const unsigned char* at) const
 
 Result<PcapReader> PcapReader::open(const std::filesystem::path& path)
 {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.string().c_str(), "rb"));
     if (!f)
         return Error::from_errno(errno);
     unsigned char header[24];

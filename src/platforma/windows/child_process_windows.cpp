@@ -168,9 +168,8 @@ Result<CommandOutput> run_captured(const std::wstring& program, const std::vecto
 
     // Both pipes are drained at once: a child that fills one while we wait
     // on the other would never end.
-    std::string ignored;
-    std::thread errors([&] { ignored = read_all(err_read.get()); });
     CommandOutput result;
+    std::thread errors([&] { result.standard_error = read_all(err_read.get()); });
     result.standard_output = read_all(out_read.get());
     errors.join();
 

@@ -24,7 +24,7 @@ std::wstring command_line(std::wstring_view program, const std::vector<std::wstr
 std::optional<std::wstring> find_on_search_path(std::wstring_view name);
 
 // Starts `program` (a full path) with the arguments and no console window,
-// drains its standard output and standard error (the latter is dropped) and
+// drains its standard output and standard error at once and
 // waits for its end.
 Result<CommandOutput> run_captured(const std::wstring& program, const std::vector<std::wstring>& arguments);
 

@@ -1,0 +1,40 @@
+#include "platforma/stazene.hpp"
+
+#include "platforma/spusteni_programu.hpp"
+#include "platforma/windows/text_windows.hpp"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace zv::platforma {
+
+Result<std::filesystem::path> downloads_folder()
+{
+    wchar_t* raw = nullptr;
+    HRESULT rc = SHGetKnownFolderPath(FOLDERID_Downloads, KF_FLAG_DEFAULT, nullptr, &raw);
+    std::filesystem::path folder;
+    if (SUCCEEDED(rc) && raw != nullptr)
+        folder = std::filesystem::path(raw);
+    CoTaskMemFree(raw);
+    if (FAILED(rc))
+        return Error::from_os(static_cast<int>(rc), "SHGetKnownFolderPath");
+    return folder;
+}
+
+void reveal_in_file_manager(const std::filesystem::path& file)
+{
+    (void)start_detached("explorer.exe", {"/select," + windows::to_utf8(file.native())});
+}
+
+Result<void> open_in_file_manager(const std::filesystem::path& folder)
+{
+    // ShellExecuteW answers a value above 32 on success and an error code otherwise.
+    auto rc = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (rc <= 32)
+        return Error::from_os(static_cast<int>(rc), "ShellExecuteW");
+    return {};
+}
+
+bool device_file_names() { return true; }
+
+} // namespace zv::platforma
