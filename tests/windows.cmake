@@ -23,9 +23,6 @@ set(ZV_WINDOWS_SKIPPED_CASES
   "klient_txt_cas_test=ClientTxtTime.LocalClockUnderTheComputersRules:ClientTxtTime.EachReadTimeMovesTheReferenceAlsoWithoutAnEvent"
   "npcap_capture_test=NpcapLibrary.ALibraryWithoutAnEntryPointIsRefusedNamingIt"
   "ucet_prikazy_test=UcetCekejNaPrihlaseni.ThreadThatCannotStartClosesTheListenerAndAnswersTheError"
-  # The export and recordings commands start the file manager, which wine keeps
-  # alive holding the test's output pipe, so ctest would wait for it.
-  "dispatch_test=Dispatcher.HandlesEachOfTheCommandsAndAnswersOnce"
   "poe2_prikazy_test=Poe2Commands.FollowReportStateAndStop:Poe2Commands.FollowingTheSameFileTwiceLeavesOneFollower:Poe2Commands.AnUnreadableFollowedFileIsTheSystemsErrorText:Poe2FindCommand.AnswersTheFoundFilesAsTexts")
 
 # Environment of single programs under wine. The other programs run in UTC,

@@ -10,9 +10,11 @@
 #include "spolecne/udalosti.hpp"
 #include "spolecne/vysledek.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,21 @@ public:
 
     // Ends the event loop; the process then ends with `code`.
     virtual void exit(int) {}
+
+    // The opener facility: a folder opened in the file manager, a file shown
+    // in its folder. Without a shell there is no file manager to reach.
+    virtual Result<void> open_path(const std::filesystem::path&)
+    {
+        return Error::from_literal(ErrorKind::Unsupported, "no opener");
+    }
+    virtual void reveal_path(const std::filesystem::path&) {}
+
+    // Starts this program again with capture rights and `args`; the error text
+    // when that fails. Without a shell there is nothing to restart.
+    virtual std::optional<std::string> relaunch_elevated(const std::vector<std::string>&)
+    {
+        return std::string("kod:cteni_spravce");
+    }
 
     // The process's arguments, the program path first.
     virtual std::vector<std::string> args() const { return {}; }

@@ -1,7 +1,7 @@
 #include "prikazy/prikazy_nahravky.hpp"
 
 #include "boj/zpracovani/recordings_folder.hpp"
-#include "platforma/stazene.hpp"
+#include "prikazy/app_handle.hpp"
 #include "prikazy/odpoved.hpp"
 #include "stav/boj.hpp"
 
@@ -9,13 +9,13 @@
 
 namespace zv::prikazy {
 
-CommandAnswer boj_otevri_nahravky(AppHandle&, Boj& boj)
+CommandAnswer boj_otevri_nahravky(AppHandle& app, Boj& boj)
 {
     std::error_code ec;
     std::filesystem::create_directories(boj.recordings_folder, ec);
     if (ec)
         return answer_rejection(io_error_text(Error::from_os(ec.value(), ec.message())));
-    if (auto opened = platforma::open_in_file_manager(boj.recordings_folder); !opened)
+    if (auto opened = app.open_path(boj.recordings_folder); !opened)
         return answer_rejection(internal_error_text(opened.error()));
     return answer_null();
 }

@@ -1,7 +1,6 @@
 #include "prikazy/prikazy_okna.hpp"
 
 #include "aplikace/lista.hpp"
-#include "aplikace/spravce.hpp"
 #include "aplikace/start.hpp"
 #include "platforma/proces.hpp"
 #include "platforma/stazene.hpp"
@@ -121,7 +120,7 @@ CommandAnswer zavri_overlay(AppHandle& app, const std::string& id)
     return answer_null();
 }
 
-CommandAnswer uloz_do_stazenych(AppHandle&, const std::string& nazev, const std::string& obsah)
+CommandAnswer uloz_do_stazenych(AppHandle& app, const std::string& nazev, const std::string& obsah)
 {
     if (obsah.size() > k_export_limit_bytes)
         return answer_rejection(coded_error_text("interni", "export > 5 MB"));
@@ -131,13 +130,13 @@ CommandAnswer uloz_do_stazenych(AppHandle&, const std::string& nazev, const std:
     auto saved = save_export(folder.value(), nazev, obsah, platforma::device_file_names());
     if (!saved.file)
         return answer_rejection(saved.error_text);
-    platforma::reveal_in_file_manager(*saved.file);
+    app.reveal_path(*saved.file);
     return answer_json(quote_json_string(utf8_lossy(platforma::path_to_text(*saved.file))));
 }
 
 CommandAnswer restart_jako_spravce(AppHandle& app)
 {
-    if (auto failure = relaunch_elevated({std::string(k_wait_option), std::to_string(platforma::current_process_id())}))
+    if (auto failure = app.relaunch_elevated({std::string(k_wait_option), std::to_string(platforma::current_process_id())}))
         return answer_rejection(*failure);
     app.exit(0);
     return answer_null();

@@ -88,6 +88,24 @@ public:
         return {};
     }
     void exit(int code) override { exit_code = code; }
+
+    std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> revealed;
+    Result<void> open_path(const std::filesystem::path& p) override
+    {
+        opened.push_back(p);
+        return {};
+    }
+    void reveal_path(const std::filesystem::path& p) override { revealed.push_back(p); }
+
+    // What a restart with capture rights was asked to pass on, and its answer.
+    std::vector<std::vector<std::string>> relaunches;
+    std::optional<std::string> relaunch_failure = std::string("kod:cteni_spravce");
+    std::optional<std::string> relaunch_elevated(const std::vector<std::string>& args) override
+    {
+        relaunches.push_back(args);
+        return relaunch_failure;
+    }
     std::vector<std::string> args() const override { return argv; }
 
     void add_window(std::string label)

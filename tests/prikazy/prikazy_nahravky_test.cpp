@@ -1,13 +1,11 @@
 #include "prikazy/prikazy_nahravky.hpp"
 
-#include "podpora/fake_app.hpp"
+#include "podpora/fake_app_handle.hpp"
 #include "stav/boj.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 namespace zv {
@@ -15,57 +13,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Puts a fake `xdg-open` first on PATH that writes its argument to a file.
 class OpenRecordings : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / ("zv-otevri-" + std::to_string(std::random_device{}()));
-        fs::create_directories(m_dir / "bin");
-        auto tool = m_dir / "bin" / "xdg-open";
-        std::ofstream(tool) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (m_dir / "opened").string() << "'\n";
-        fs::permissions(tool, fs::perms::owner_all);
-        m_old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("PATH", ((m_dir / "bin").string() + ":" + m_old_path).c_str(), 1);
+        fs::create_directories(m_dir);
     }
-    void TearDown() override
-    {
-        ::setenv("PATH", m_old_path.c_str(), 1);
-        fs::remove_all(m_dir);
-    }
-
-    std::string opened()
-    {
-        for (int i = 0; i < 200 && !fs::exists(m_dir / "opened"); ++i)
-            ::usleep(10'000);
-        std::ifstream in(m_dir / "opened");
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    void TearDown() override { fs::remove_all(m_dir); }
 
     fs::path m_dir;
-    std::string m_old_path;
+    test::FakeAppHandle m_app;
 };
 
 TEST_F(OpenRecordings, CreatesTheFolderAndHandsItToTheOpener)
 {
     auto folder = m_dir / "data" / "nahravky-boje";
     Boj boj(BojSetup{folder, m_dir / "data" / "historie-boje.json", std::nullopt, std::nullopt});
-    test::FakeApp app;
-    auto answer = prikazy::boj_otevri_nahravky(app, boj);
+    auto answer = prikazy::boj_otevri_nahravky(m_app, boj);
     EXPECT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(answer.text, "null");
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(opened(), folder.string());
+    EXPECT_EQ(m_app.opened, (std::vector<fs::path>{folder}));
 }
 
-TEST_F(OpenRecordings, AFolderThatCannotBeMadeIsAnInternalError)
+TEST_F(OpenRecordings, FailuresAreInternalErrors)
 {
     std::ofstream(m_dir / "soubor").put('x');
-    Boj boj(BojSetup{m_dir / "soubor" / "nahravky-boje", m_dir / "historie-boje.json", std::nullopt, std::nullopt});
-    test::FakeApp app;
-    auto answer = prikazy::boj_otevri_nahravky(app, boj);
-    EXPECT_FALSE(answer.ok);
-    EXPECT_TRUE(answer.text.starts_with("kod:interni|")) << answer.text;
+    Boj blocked(BojSetup{m_dir / "soubor" / "nahravky-boje", m_dir / "historie-boje.json", std::nullopt, std::nullopt});
+    auto no_folder = prikazy::boj_otevri_nahravky(m_app, blocked);
+    EXPECT_FALSE(no_folder.ok);
+    EXPECT_TRUE(no_folder.text.starts_with("kod:interni|")) << no_folder.text;
+    EXPECT_TRUE(m_app.opened.empty());
+
+    // A handle without a file manager: the opener's error comes back as an internal error.
+    struct NoOpener : AppHandle {
+        test::RecordingEmitter events;
+        EventEmitter& emitter() override { return events; }
+    } bare;
+    Boj boj(BojSetup{m_dir / "nahravky-boje", m_dir / "historie-boje.json", std::nullopt, std::nullopt});
+    EXPECT_EQ(prikazy::boj_otevri_nahravky(bare, boj).text, "kod:interni|no opener");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "prikazy/prikazy_okna.hpp"
 
 #include "aplikace/lista.hpp"
+#include "platforma/proces.hpp"
 #include "podpora/fake_app_handle.hpp"
 
 #include <gtest/gtest.h>
@@ -165,16 +166,21 @@ TEST_F(WindowCommands, ClosingMainHidesItAndEveryOtherWindowCloses)
     EXPECT_EQ(app.requests, (std::vector<std::string>{"hide main"}));
 }
 
-TEST_F(WindowCommands, AFailedRestartKeepsThisProcessRunning)
+TEST_F(WindowCommands, RestartHandsOurIdToTheNewCopyAndExitsOnlyWhenItStarted)
 {
-    // Without the system's prompt on PATH the relaunch cannot happen.
-    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", "/nonexistent", 1);
-    auto a = prikazy::restart_jako_spravce(app);
-    ::setenv("PATH", old_path.c_str(), 1);
-    EXPECT_FALSE(a.ok);
-    EXPECT_TRUE(a.text == "kod:cteni_spravce" || a.text.starts_with("kod:interni")) << a.text;
-    EXPECT_FALSE(app.exit_code);
+    const std::vector<std::string> wait_for_us = {"--cekej-na", std::to_string(platforma::current_process_id())};
+
+    auto failed = prikazy::restart_jako_spravce(app);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.text, "kod:cteni_spravce");
+    EXPECT_FALSE(app.exit_code) << "a failed restart keeps this process running";
+
+    app.relaunch_failure.reset();
+    auto started = prikazy::restart_jako_spravce(app);
+    EXPECT_TRUE(started.ok);
+    EXPECT_EQ(started.text, "null");
+    EXPECT_EQ(app.exit_code, std::optional<int>(0));
+    EXPECT_EQ(app.relaunches, (std::vector<std::vector<std::string>>{wait_for_us, wait_for_us}));
 }
 
 TEST(SaveToDownloads, UsesTheFolderTheDesktopNamesElseHomeDownloads)

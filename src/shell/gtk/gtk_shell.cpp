@@ -1,8 +1,11 @@
 #include "shell/gtk/gtk_shell.hpp"
 
+#include "aplikace/spravce.hpp"
+
 #include "shell/gtk/lista_sni.hpp"
 #include "kontext/zasady.hpp"
 #include "platforma/nahodne.hpp"
+#include "platforma/stazene.hpp"
 #include "shell/most.hpp"
 #include "shell/zdroje.hpp"
 #include "spolecne/json_zapis.hpp"
@@ -384,6 +387,18 @@ public:
         m_exit_code = code;
         g_main_loop_quit(m_loop);
     }
+
+    std::optional<std::string> relaunch_elevated(const std::vector<std::string>& args) override
+    {
+        return zv::relaunch_elevated(args);
+    }
+
+    Result<void> open_path(const std::filesystem::path& folder) override
+    {
+        return platforma::open_in_file_manager(folder);
+    }
+
+    void reveal_path(const std::filesystem::path& file) override { platforma::reveal_in_file_manager(file); }
 
     std::vector<std::string> args() const override { return m_args; }
 
