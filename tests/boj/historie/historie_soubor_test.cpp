@@ -1,10 +1,14 @@
 #include "boj/historie/historie_soubor.hpp"
 
+#include "spolecne/json_strom.hpp"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace zv {
 namespace {
@@ -185,6 +189,50 @@ TEST_F(HistoryFile, FailedSaveIsReported)
     fs::create_directory(m_path.string() + ".tmp");
     EXPECT_FALSE(save_history_record(m_path, record(12)).ok());
     EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{9}));
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(HistoryFile, ConcurrentSavesDeletesAndReadsNeverLoseOrTearTheFile)
+{
+    constexpr std::uint64_t count = 40;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread saver([&] {
+        for (std::uint64_t i = 0; i < count; ++i)
+            (void)save_history_record(m_path, record(1000 + i));
+    });
+    std::thread deleter([&] {
+        for (int round = 0; round < 3; ++round)
+            for (std::uint64_t i = 0; i < count; i += 2)
+                (void)delete_history_record(m_path, 1000 + i);
+    });
+    // Readers take no lock; every file they see must be a whole one.
+    std::thread reader([&] {
+        while (!done.load()) {
+            std::ifstream in(m_path, std::ios::binary);
+            std::string text(std::istreambuf_iterator<char>(in), {});
+            if (!text.empty() && !parse_json_tree(text).ok())
+                ++torn;
+        }
+    });
+    saver.join();
+    deleter.join();
+    for (std::uint64_t i = 0; i < count; i += 2)
+        ASSERT_TRUE(delete_history_record(m_path, 1000 + i).ok());
+    done = true;
+    reader.join();
+
+    EXPECT_EQ(torn.load(), 0);
+    std::vector<std::uint64_t> odd;
+    for (std::uint64_t i = count; i-- > 0;)
+        if (i % 2 == 1)
+            odd.push_back(1000 + i);
+    EXPECT_EQ(times(load_history(m_path)), odd) << "every save that was not deleted is in the file, once";
 }
 
 } // namespace
