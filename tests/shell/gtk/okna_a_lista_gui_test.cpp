@@ -371,8 +371,11 @@ TEST_F(WindowsAndTray, TrayMenuOnTheBusRelabelsAndEndsTheProgram)
             g_variant_unref(r);
         return 0;
     });
-    std::string main_id = window_id("ZV App");
-    EXPECT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + main_id).find("IsViewable") != std::string::npos; }));
+    // The window is found again only once it is mapped, so both are asked for inside the wait.
+    EXPECT_TRUE(pump_until([&] {
+        std::string main_id = window_id("ZV App");
+        return !main_id.empty() && run_capture("xwininfo -id " + main_id).find("IsViewable") != std::string::npos;
+    }));
 
     // Choosing the third item ends the running loop with 0.
     std::thread clicker([&] {
