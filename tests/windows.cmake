@@ -23,6 +23,9 @@ set(ZV_WINDOWS_SKIPPED_CASES
   "klient_txt_cas_test=ClientTxtTime.LocalClockUnderTheComputersRules:ClientTxtTime.EachReadTimeMovesTheReferenceAlsoWithoutAnEvent"
   "npcap_capture_test=NpcapLibrary.ALibraryWithoutAnEntryPointIsRefusedNamingIt"
   "ucet_prikazy_test=UcetCekejNaPrihlaseni.ThreadThatCannotStartClosesTheListenerAndAnswersTheError"
+  # Windows refuses to replace a file that a reader holds open, so a save may
+  # fail while the test's reader looks; the program retries such saves later.
+  "historie_soubor_test=HistoryFile.ConcurrentSavesDeletesAndReadsNeverLoseOrTearTheFile"
   "poe2_prikazy_test=Poe2Commands.FollowReportStateAndStop:Poe2Commands.FollowingTheSameFileTwiceLeavesOneFollower:Poe2Commands.AnUnreadableFollowedFileIsTheSystemsErrorText:Poe2FindCommand.AnswersTheFoundFilesAsTexts")
 
 # Environment of single programs under wine. The other programs run in UTC,

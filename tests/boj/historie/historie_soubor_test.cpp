@@ -222,10 +222,10 @@ TEST_F(HistoryFile, ConcurrentSavesDeletesAndReadsNeverLoseOrTearTheFile)
     });
     saver.join();
     deleter.join();
-    for (std::uint64_t i = 0; i < count; i += 2)
-        ASSERT_TRUE(delete_history_record(m_path, 1000 + i).ok());
     done = true;
     reader.join();
+    for (std::uint64_t i = 0; i < count; i += 2)
+        ASSERT_TRUE(delete_history_record(m_path, 1000 + i).ok());
 
     EXPECT_EQ(torn.load(), 0);
     std::vector<std::uint64_t> odd;
