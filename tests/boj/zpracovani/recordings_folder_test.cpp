@@ -126,10 +126,12 @@ TEST_F(RecordingsFolder, UndeletableEntryDoesNotStopTheSizeWalk)
     // A folder named like the oldest recording cannot be deleted; the next file goes instead.
     fs::create_directory(m_dir / "boj-1.pcap");
     std::ofstream(m_dir / "boj-1.pcap" / "keep").close();
-    make("boj-2.pcap", recordings_max_total_bytes);
-    make("boj-3.pcap", 1);
+    // Halves: some file systems under wine refuse a single file of 2 GiB.
+    make("boj-2.pcap", recordings_max_total_bytes / 2);
+    make("boj-3.pcap", recordings_max_total_bytes / 2);
+    make("boj-4.pcap", 1);
     prune_recordings(m_dir, 10, 0);
-    EXPECT_EQ(names(), (std::vector<std::string>{"boj-1.pcap", "boj-3.pcap"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"boj-1.pcap", "boj-3.pcap", "boj-4.pcap"}));
     EXPECT_TRUE(fs::exists(m_dir / "boj-1.pcap" / "keep"));
 }
 
