@@ -1,130 +1,192 @@
 #include "spolecne/json_zapis.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace zv {
 
-void JsonWriter::before_value()
+namespace {
+
+// Bytes that a JSON string cannot hold as they are.
+constexpr auto needs_escape = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[static_cast<std::size_t>(c)] = true;
+    t['"'] = t['\\'] = true;
+    return t;
+}();
+
+bool is_plain(std::string_view s)
 {
-    if (m_after_key) {
-        m_after_key = false;
+    // Eight bytes at a time: any byte below 0x20, or equal to '"' or '\\'.
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        const std::uint64_t quote = x ^ (ones * '"'), backslash = x ^ (ones * '\\');
+        const std::uint64_t hits = ((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
+        if (hits & highs)
+            return false;
+    }
+    for (; i < s.size(); ++i)
+        if (needs_escape[static_cast<unsigned char>(s[i])])
+            return false;
+    return true;
+}
+
+} // namespace
+
+void JsonWriter::open(char bracket)
+{
+    char* p = comma(room(2));
+    *p++ = bracket;
+    commit(p);
+    ++m_depth;
+    m_comma_due = false;
+}
+
+void JsonWriter::close(char bracket)
+{
+    char* p = room(1);
+    *p++ = bracket;
+    commit(p);
+    if (m_depth > 0)
+        --m_depth;
+    after_value();
+}
+
+void JsonWriter::put_literal(std::string_view text)
+{
+    char* p = comma(room(text.size() + 1));
+    commit(std::copy(text.begin(), text.end(), p));
+}
+
+void JsonWriter::put_quoted(std::string_view text, bool with_colon)
+{
+    if (text.size() <= short_token && is_plain(text)) {
+        char* p = comma(room(text.size() + 4));
+        *p++ = '"';
+        p = std::copy(text.begin(), text.end(), p);
+        *p++ = '"';
+        if (with_colon)
+            *p++ = ':';
+        commit(p);
         return;
     }
-    if (!m_has_element.empty()) {
-        if (m_has_element.back())
-            m_out.push_back(',');
-        m_has_element.back() = true;
-    }
+    commit(comma(room(1)));
+    flush();
+    append_json_string(m_out, text);
+    if (with_colon)
+        m_out.push_back(':');
 }
 
 JsonWriter& JsonWriter::begin_object()
 {
-    before_value();
-    m_out.push_back('{');
-    m_has_element.push_back(false);
+    open('{');
     return *this;
 }
 
 JsonWriter& JsonWriter::end_object()
 {
-    m_out.push_back('}');
-    m_has_element.pop_back();
+    close('}');
     return *this;
 }
 
 JsonWriter& JsonWriter::begin_array()
 {
-    before_value();
-    m_out.push_back('[');
-    m_has_element.push_back(false);
+    open('[');
     return *this;
 }
 
 JsonWriter& JsonWriter::end_array()
 {
-    m_out.push_back(']');
-    m_has_element.pop_back();
+    close(']');
     return *this;
 }
 
 JsonWriter& JsonWriter::key(std::string_view name)
 {
-    before_value();
-    append_json_string(m_out, name);
-    m_out.push_back(':');
-    m_after_key = true;
+    put_quoted(name, true);
+    m_comma_due = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::null()
 {
-    before_value();
-    m_out += "null";
+    put_literal("null");
+    after_value();
     return *this;
 }
 
 JsonWriter& JsonWriter::value(bool v)
 {
-    before_value();
-    m_out += v ? "true" : "false";
+    put_literal(v ? "true" : "false");
+    after_value();
     return *this;
 }
 
 JsonWriter& JsonWriter::value(std::int64_t v)
 {
-    before_value();
-    char text[24];
-    m_out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+    char* p = comma(room(24));
+    commit(std::to_chars(p, p + 23, v).ptr);
+    after_value();
     return *this;
 }
 
 JsonWriter& JsonWriter::value(std::uint64_t v)
 {
-    before_value();
-    char text[24];
-    m_out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+    char* p = comma(room(24));
+    commit(std::to_chars(p, p + 23, v).ptr);
+    after_value();
     return *this;
 }
 
 JsonWriter& JsonWriter::value(double v)
 {
-    before_value();
-    append_json_double(m_out, v);
+    char* p = comma(room(json_double_max_chars + 1));
+    commit(write_json_double(p, v));
+    after_value();
     return *this;
 }
 
 JsonWriter& JsonWriter::value(float v)
 {
-    before_value();
-    m_out += format_json_float(v);
+    put_literal(format_json_float(v));
+    after_value();
     return *this;
 }
 
 JsonWriter& JsonWriter::value(std::string_view v)
 {
-    before_value();
-    append_json_string(m_out, v);
+    put_quoted(v, false);
+    after_value();
     return *this;
 }
 
 JsonWriter& JsonWriter::raw(std::string_view json)
 {
-    before_value();
+    commit(comma(room(1)));
+    flush();
     m_out += json;
+    after_value();
     return *this;
 }
 
-void append_json_double(std::string& out, double v)
+char* write_json_double(char* out, double v)
 {
+    auto put = [&out](std::string_view text) { out = std::copy(text.begin(), text.end(), out); };
     if (!std::isfinite(v)) {
-        out += "null";
-        return;
+        put("null");
+        return out;
     }
     if (v == 0) {
-        out += std::signbit(v) ? "-0.0" : "0.0";
-        return;
+        put(std::signbit(v) ? "-0.0" : "0.0");
+        return out;
     }
 
     // Shortest round-trip digits in scientific form, e.g. "-1.2345e+03".
@@ -132,7 +194,7 @@ void append_json_double(std::string& out, double v)
     auto end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
     const char* p = sci;
     if (*p == '-') {
-        out.push_back('-');
+        *out++ = '-';
         ++p;
     }
     char digits[32];
@@ -143,35 +205,41 @@ void append_json_double(std::string& out, double v)
             digits[length++] = *e;
     int exp10 = 0;
     std::from_chars(e + 1 + (e[1] == '+'), end, exp10);
+    const std::string_view all(digits, static_cast<std::size_t>(length));
 
     // Same layout rules as the common shortest-float writers: plain decimal
     // for decimal exponents -5..15, scientific without '+' otherwise.
     int point = exp10 + 1; // the decimal point stands after this many digits
     if (point > 0 && point <= 16) {
         if (length <= point) {
-            out.append(digits, static_cast<std::size_t>(length));
-            out.append(static_cast<std::size_t>(point - length), '0');
-            out += ".0";
+            put(all);
+            out = std::fill_n(out, point - length, '0');
+            put(".0");
         } else {
-            out.append(digits, static_cast<std::size_t>(point));
-            out.push_back('.');
-            out.append(digits + point, static_cast<std::size_t>(length - point));
+            put(all.substr(0, static_cast<std::size_t>(point)));
+            *out++ = '.';
+            put(all.substr(static_cast<std::size_t>(point)));
         }
     } else if (point <= 0 && point > -5) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out.append(digits, static_cast<std::size_t>(length));
+        put("0.");
+        out = std::fill_n(out, -point, '0');
+        put(all);
     } else {
-        out.push_back(digits[0]);
+        *out++ = digits[0];
         if (length > 1) {
-            out.push_back('.');
-            out.append(digits + 1, static_cast<std::size_t>(length - 1));
+            *out++ = '.';
+            put(all.substr(1));
         }
-        out.push_back('e');
-        char exp_text[8];
-        auto exp_end = std::to_chars(exp_text, exp_text + sizeof exp_text, point - 1).ptr;
-        out.append(exp_text, exp_end);
+        *out++ = 'e';
+        out = std::to_chars(out, out + 8, point - 1).ptr;
     }
+    return out;
+}
+
+void append_json_double(std::string& out, double v)
+{
+    char text[json_double_max_chars];
+    out.append(text, static_cast<std::size_t>(write_json_double(text, v) - text));
 }
 
 std::string format_json_double(double v)
@@ -201,7 +269,7 @@ void append_json_string(std::string& out, std::string_view s)
     std::size_t plain_from = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (!needs_escape[c])
             continue;
         // Runs of ordinary characters are copied at once; this is the writer's hot loop.
         out.append(s, plain_from, i - plain_from);

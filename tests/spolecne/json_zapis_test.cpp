@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <limits>
 
 namespace zv {
@@ -100,6 +102,70 @@ TEST(JsonWriter, StringEscapes)
     EXPECT_EQ(quote_json_string(std::string("\n\t\r\b\f\\/\x01\x1f")), R"("\n\t\r\b\f\\/\u0001\u001f")");
     // Non-ASCII text passes through as UTF-8.
     EXPECT_EQ(quote_json_string("čtení"), "\"čtení\"");
+}
+
+// Each byte in turn at each position of short and long texts, as key and as
+// value: the writer's quick path must escape exactly what the plain rules do.
+TEST(JsonWriter, EscapesAnyByteAtAnyPosition)
+{
+    auto expected = [](std::string_view s) {
+        std::string out = "\"";
+        for (unsigned char c : s) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                    out += esc;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+            }
+        }
+        return out + "\"";
+    };
+    for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 17u, 255u, 256u, 257u, 300u}) {
+        for (int byte = 1; byte < 256; ++byte) {
+            for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+                std::string text(length, 'a');
+                text[at] = static_cast<char>(byte);
+                JsonWriter w;
+                w.begin_object().member(text, text).member("n", 1).end_object();
+                const auto q = expected(text);
+                ASSERT_EQ(w.text(), "{" + q + ":" + q + ",\"n\":1}") << "byte " << byte << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
+// Records larger than the writer's internal buffer come out whole and in order.
+TEST(JsonWriter, LargeRecordsComeOutWhole)
+{
+    JsonWriter w;
+    std::string expected = "[";
+    w.begin_array();
+    for (int i = 0; i < 5000; ++i) {
+        const std::string text(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26));
+        w.begin_object().member("i", i).member("t", text).member("x", 0.5).end_object();
+        if (i)
+            expected += ',';
+        expected += "{\"i\":" + std::to_string(i) + ",\"t\":\"" + text + "\",\"x\":0.5}";
+        if (i == 2500) {
+            // Reading the text midway leaves the writer usable.
+            EXPECT_EQ(w.text(), expected);
+        }
+    }
+    w.raw("{\"raw\":true}").end_array();
+    expected += ",{\"raw\":true}]";
+    EXPECT_EQ(w.text(), expected);
+    EXPECT_EQ(w.take(), expected);
 }
 
 } // namespace

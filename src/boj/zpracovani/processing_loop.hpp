@@ -48,6 +48,8 @@ private:
     std::uint64_t m_last_tick = 0;
     bool m_fresh = false;
     std::vector<TimedMessage> m_to_dispatch;
+    // The last status record's size: the next one is about as large.
+    std::size_t m_status_bytes = 0;
 };
 
 } // namespace zv

@@ -164,7 +164,9 @@ void ProcessingLoop::tick_status(std::uint64_t now)
         s.poloha = poloha;
         s.souboj = std::move(souboj);
         JsonWriter w;
+        w.reserve(m_status_bytes + m_status_bytes / 8);
         serialize_meter_status(s, w);
+        m_status_bytes = w.text().size();
         return w.take();
     });
     // Emitted after the lock is let go: the commands take that lock on the main thread.
