@@ -1,5 +1,7 @@
 #include "spolecne/json_zapis.hpp"
 
+#include "spolecne/nejkratsi_cislo.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -20,23 +22,53 @@ constexpr auto needs_escape = [] {
     return t;
 }();
 
-bool is_plain(std::string_view s)
+constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+
+// Whether any of eight bytes is below 0x20, '"' or '\\'.
+bool word_needs_escape(std::uint64_t x)
 {
-    // Eight bytes at a time: any byte below 0x20, or equal to '"' or '\\'.
-    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, s.data() + i, 8);
-        const std::uint64_t quote = x ^ (ones * '"'), backslash = x ^ (ones * '\\');
-        const std::uint64_t hits = ((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
-        if (hits & highs)
-            return false;
+    const std::uint64_t quote = x ^ (ones * '"'), backslash = x ^ (ones * '\\');
+    return (((x - ones * 0x20) & ~x) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+}
+
+// Copies `s` to `out` when it needs no escapes, eight bytes at a time;
+// returns the end of the copy, or null when an escape is needed.
+char* copy_plain(std::string_view s, char* out)
+{
+    const char* from = s.data();
+    const std::size_t n = s.size();
+    if (n >= 4 && n < 8) {
+        // Keys are mostly this short: two overlapping four-byte words.
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        if (word_needs_escape(head | (std::uint64_t{tail} << 32)))
+            return nullptr;
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+        return out + n;
     }
-    for (; i < s.size(); ++i)
-        if (needs_escape[static_cast<unsigned char>(s[i])])
-            return false;
-    return true;
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (needs_escape[static_cast<unsigned char>(from[i])])
+                return nullptr;
+            out[i] = from[i];
+        }
+        return out + n;
+    }
+    std::uint64_t x;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&x, from + i, 8);
+        if (word_needs_escape(x))
+            return nullptr;
+        std::memcpy(out + i, &x, 8);
+    }
+    // The last word overlaps the one before it.
+    std::memcpy(&x, from + n - 8, 8);
+    if (word_needs_escape(x))
+        return nullptr;
+    std::memcpy(out + n - 8, &x, 8);
+    return out + n;
 }
 
 } // namespace
@@ -68,15 +100,16 @@ void JsonWriter::put_literal(std::string_view text)
 
 void JsonWriter::put_quoted(std::string_view text, bool with_colon)
 {
-    if (text.size() <= short_token && is_plain(text)) {
+    if (text.size() <= short_token) {
         char* p = comma(room(text.size() + 4));
         *p++ = '"';
-        p = std::copy(text.begin(), text.end(), p);
-        *p++ = '"';
-        if (with_colon)
-            *p++ = ':';
-        commit(p);
-        return;
+        if (char* end = copy_plain(text, p)) {
+            *end++ = '"';
+            if (with_colon)
+                *end++ = ':';
+            commit(end);
+            return;
+        }
     }
     commit(comma(room(1)));
     flush();
@@ -189,22 +222,14 @@ char* write_json_double(char* out, double v)
         return out;
     }
 
-    // Shortest round-trip digits in scientific form, e.g. "-1.2345e+03".
-    char sci[64];
-    auto end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
-    const char* p = sci;
-    if (*p == '-') {
+    if (std::signbit(v)) {
         *out++ = '-';
-        ++p;
+        v = -v;
     }
-    char digits[32];
-    int length = 0;
-    const char* e = p;
-    for (; e < end && *e != 'e'; ++e)
-        if (*e != '.')
-            digits[length++] = *e;
-    int exp10 = 0;
-    std::from_chars(e + 1 + (e[1] == '+'), end, exp10);
+    const ShortestDecimal shortest = shortest_decimal(v);
+    char digits[24];
+    const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, shortest.digits).ptr - digits);
+    const int exp10 = shortest.exponent + length - 1;
     const std::string_view all(digits, static_cast<std::size_t>(length));
 
     // Same layout rules as the common shortest-float writers: plain decimal
