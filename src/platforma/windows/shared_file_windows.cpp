@@ -8,8 +8,6 @@ namespace zv::platforma {
 
 namespace {
 
-const std::intptr_t closed_handle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
-
 HANDLE as_handle(std::intptr_t h)
 {
     return reinterpret_cast<HANDLE>(h);
@@ -45,33 +43,7 @@ Result<SharedReadFile> SharedReadFile::open(const std::filesystem::path& path)
     return SharedReadFile(reinterpret_cast<std::intptr_t>(h));
 }
 
-SharedReadFile::SharedReadFile(SharedReadFile&& other) noexcept
-    : m_handle(other.m_handle)
-{
-    other.m_handle = closed_handle;
-}
-
-SharedReadFile& SharedReadFile::operator=(SharedReadFile&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = other.m_handle;
-        other.m_handle = closed_handle;
-    }
-    return *this;
-}
-
-SharedReadFile::~SharedReadFile()
-{
-    close();
-}
-
-void SharedReadFile::close()
-{
-    if (m_handle != closed_handle)
-        CloseHandle(as_handle(m_handle));
-    m_handle = closed_handle;
-}
+void SharedReadFile::close_native(std::intptr_t handle) { CloseHandle(as_handle(handle)); }
 
 Result<std::uint64_t> SharedReadFile::length() const
 {
