@@ -1,7 +1,8 @@
 #include "platforma/shared_file.hpp"
 
+#include "platforma/windows/text_windows.hpp"
+
 #include <algorithm>
-#include <string>
 #include <windows.h>
 
 namespace zv::platforma {
@@ -13,23 +14,11 @@ HANDLE as_handle(std::intptr_t h)
     return reinterpret_cast<HANDLE>(h);
 }
 
+// The system's text as it is, even when it has none.
 Error last_error()
 {
     DWORD code = GetLastError();
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (length > 0 && buffer != nullptr) {
-        while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
-            --length;
-        int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        text.resize(static_cast<std::size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-    }
-    if (buffer != nullptr)
-        LocalFree(buffer);
-    return Error::from_os(static_cast<int>(code), text);
+    return Error::from_os(static_cast<int>(code), windows::system_error_text(code));
 }
 
 } // namespace
