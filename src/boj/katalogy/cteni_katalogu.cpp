@@ -1,6 +1,7 @@
 #include "boj/katalogy/cteni_katalogu.hpp"
 
 #include "boj/katalogy/json_kurzor.hpp"
+#include "spolecne/desitkove.hpp"
 
 #include <array>
 #include <utility>
@@ -95,19 +96,10 @@ Result<NamedRecord> read_named_record(JsonCursor& cursor, std::string_view extra
 
 std::optional<std::uint32_t> parse_catalog_id(std::string_view name)
 {
-    if (name.starts_with('+'))
-        name.remove_prefix(1);
-    if (name.empty())
+    auto value = parse_decimal(name, 0xFFFF'FFFFu);
+    if (!value)
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFF'FFFFu)
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(*value);
 }
 
 Catalog<std::string> parse_name_catalog(std::string_view text)
