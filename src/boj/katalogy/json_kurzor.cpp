@@ -183,21 +183,7 @@ Result<std::uint32_t> read_json_u32(JsonCursor& cursor)
 
 Result<std::vector<std::uint32_t>> read_json_u32_list(JsonCursor& cursor)
 {
-    if (auto r = expect_json(cursor, JsonKind::BeginArray); !r)
-        return r.error();
-    std::vector<std::uint32_t> list;
-    for (;;) {
-        auto more = next_json_element(cursor);
-        if (!more)
-            return more.error();
-        if (!more.value())
-            break;
-        auto id = read_json_u32(cursor);
-        if (!id)
-            return id.error();
-        list.push_back(id.value());
-    }
-    return list;
+    return read_json_array<std::uint32_t>(cursor, read_json_u32);
 }
 
 Result<double> read_json_number(JsonCursor& cursor)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -81,6 +82,28 @@ Result<std::uint32_t> read_json_u32(JsonCursor& cursor);
 
 // An array of such integers.
 Result<std::vector<std::uint32_t>> read_json_u32_list(JsonCursor& cursor);
+
+// An array whose elements read_element reads one at a time; the first element
+// that fails fails the whole array.
+template <typename T, typename ReadElement>
+Result<std::vector<T>> read_json_array(JsonCursor& cursor, ReadElement read_element)
+{
+    if (auto r = expect_json(cursor, JsonKind::BeginArray); !r)
+        return r.error();
+    std::vector<T> list;
+    for (;;) {
+        auto more = next_json_element(cursor);
+        if (!more)
+            return more.error();
+        if (!more.value())
+            break;
+        auto element = read_element(cursor);
+        if (!element)
+            return element.error();
+        list.push_back(std::move(element).value());
+    }
+    return list;
+}
 
 // Any JSON number, as a double.
 Result<double> read_json_number(JsonCursor& cursor);

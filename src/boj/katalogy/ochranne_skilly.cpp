@@ -91,20 +91,10 @@ Result<std::vector<Skill>> read_skill_list(std::string_view text)
         }
         if (skills)
             return parse_error("duplicate field skilly");
-        if (auto r = expect_json(cursor, JsonKind::BeginArray); !r)
-            return r.error();
-        skills.emplace();
-        for (;;) {
-            auto more = next_json_element(cursor);
-            if (!more)
-                return more.error();
-            if (!more.value())
-                break;
-            auto skill = read_skill(cursor);
-            if (!skill)
-                return skill.error();
-            skills->push_back(std::move(skill).value());
-        }
+        auto list = read_json_array<Skill>(cursor, read_skill);
+        if (!list)
+            return list.error();
+        skills = std::move(list).value();
     }
     if (!skills)
         return parse_error("missing field skilly");
