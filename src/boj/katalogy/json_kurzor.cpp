@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -130,6 +131,30 @@ Result<bool> next_json_element(JsonCursor& cursor)
         return false;
     }
     return true;
+}
+
+Result<std::optional<std::size_t>> next_json_field(JsonCursor& cursor, std::span<const std::string_view> fields,
+                                                   std::span<bool> seen)
+{
+    for (;;) {
+        auto key = read_json_key(cursor);
+        if (!key)
+            return key.error();
+        if (!key.value())
+            return std::optional<std::size_t>{};
+        const std::string& name = *key.value();
+        auto known = std::find(fields.begin(), fields.end(), name);
+        if (known == fields.end()) {
+            if (auto r = skip_json_value(cursor); !r)
+                return r.error();
+            continue;
+        }
+        auto field = static_cast<std::size_t>(known - fields.begin());
+        if (seen[field])
+            return Error::from_literal(ErrorKind::Parse, "duplicate field " + name);
+        seen[field] = true;
+        return std::optional<std::size_t>{field};
+    }
 }
 
 Result<void> skip_json_value(JsonCursor& cursor)

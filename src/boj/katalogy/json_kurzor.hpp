@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,13 @@ Result<std::optional<std::string>> read_json_key(JsonCursor& cursor);
 // Inside an array: true when another element follows, false after consuming
 // the end of the array.
 Result<bool> next_json_element(JsonCursor& cursor);
+
+// Inside a record: the index in `fields` of the next member of a known name,
+// whose value the caller reads next; nullopt after consuming the end of the
+// record. Members of other names are skipped whole; a known name given twice
+// fails with "duplicate field <name>". `seen` has one mark per field.
+Result<std::optional<std::size_t>> next_json_field(JsonCursor& cursor, std::span<const std::string_view> fields,
+                                                   std::span<bool> seen);
 
 // Skips one whole value, nested ones included.
 Result<void> skip_json_value(JsonCursor& cursor);
