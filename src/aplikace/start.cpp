@@ -1,6 +1,7 @@
 #include "aplikace/start.hpp"
 
 #include "platforma/vlakno.hpp"
+#include "spolecne/desitkove.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -9,19 +10,10 @@ namespace zv {
 
 std::optional<std::uint32_t> parse_process_id(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    auto value = parse_decimal(text, std::numeric_limits<std::uint32_t>::max());
+    if (!value)
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<std::uint32_t> wait_target(std::span<const std::string> argv)

@@ -34,6 +34,8 @@ public:
 private:
     explicit DynamicLibrary(void* handle) : m_handle(handle) {}
     void close();
+    // The loader's own close, the one part that differs per platform.
+    static void close_native(void* handle);
 
     void* m_handle = nullptr;
 };

@@ -28,6 +28,11 @@ public:
 private:
     explicit SharedReadFile(std::intptr_t handle) : m_handle(handle) {}
     void close();
+    // The system's own close, the one part that differs per platform.
+    static void close_native(std::intptr_t handle);
+
+    // No file: -1 is Windows' INVALID_HANDLE_VALUE as well.
+    static constexpr std::intptr_t closed_handle = -1;
 
     std::intptr_t m_handle;
 };

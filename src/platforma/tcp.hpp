@@ -34,6 +34,9 @@ public:
     static constexpr NativeSocket invalid = -1;
 
 private:
+    // The system's own close, the one part that differs per platform.
+    static void close_native(NativeSocket s);
+
     NativeSocket m_socket = invalid;
 };
 

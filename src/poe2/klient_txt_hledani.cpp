@@ -1,11 +1,10 @@
 #include "poe2/klient_txt_hledani.hpp"
 
 #include "platforma/path_text.hpp"
+#include "spolecne/cteni_souboru.hpp"
 #include "spolecne/utf8.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -27,11 +26,8 @@ std::filesystem::path log_under_program_folder(const std::filesystem::path& prog
 
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !is_valid_utf8(text))
+    auto text = read_whole_file(path);
+    if (!text || !is_valid_utf8(*text))
         return std::nullopt;
     return text;
 }

@@ -1,6 +1,7 @@
 #include "poe2/klient_txt_parser.hpp"
 
 #include "poe2/klient_txt_cas.hpp"
+#include "spolecne/desitkove.hpp"
 #include "spolecne/utf8.hpp"
 
 #include <array>
@@ -20,24 +21,6 @@ constexpr std::string_view audio_prefix = "No NPC found for CharacterAudioEvents
 constexpr std::string_view area_prefix = "Generating level ";
 constexpr std::string_view area_marker = " area \"";
 constexpr std::string_view scene_prefix = "[SCENE] Set Source [";
-
-std::optional<std::uint64_t> parse_u64_decimal(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 // A character name as the game prints it never holds a space; anything else
 // is a message that merely looks like one.
@@ -138,10 +121,10 @@ std::int64_t line_time(const std::vector<std::string_view>& fields, std::int64_t
 
 std::optional<std::uint32_t> parse_u32_decimal(std::string_view text)
 {
-    std::optional<std::uint64_t> wide = parse_u64_decimal(text);
-    if (!wide || *wide > std::numeric_limits<std::uint32_t>::max())
+    auto value = parse_decimal(text, std::numeric_limits<std::uint32_t>::max());
+    if (!value)
         return std::nullopt;
-    return static_cast<std::uint32_t>(*wide);
+    return static_cast<std::uint32_t>(*value);
 }
 
 bool has_non_digit(std::string_view text)
@@ -190,7 +173,7 @@ std::optional<Poe2Event> parse_client_txt_line(std::string_view line, std::int64
 
     std::uint64_t t = 0;
     if (fields.size() >= 3)
-        t = parse_u64_decimal(fields[2]).value_or(0);
+        t = parse_decimal(fields[2]).value_or(0);
 
     for (std::string_view prefix : whisper_prefixes) {
         if (message.starts_with(prefix))

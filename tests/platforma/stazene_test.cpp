@@ -18,7 +18,10 @@ TEST(FileManager, OpeningAFolderHandsItToTheDesktopOpener)
     auto dir = fs::temp_directory_path() / ("zv-opener-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir / "bin");
     auto tool = dir / "bin" / "xdg-open";
-    std::ofstream(tool) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (dir / "opened").string() << "'\n";
+    // Written aside and moved in: the test waits for the name, and a file
+    // the shell has only created would read empty.
+    std::ofstream(tool) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (dir / "opened.tmp").string() << "' && mv '"
+                        << (dir / "opened.tmp").string() << "' '" << (dir / "opened").string() << "'\n";
     fs::permissions(tool, fs::perms::owner_all);
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);

@@ -1,23 +1,16 @@
 #include "prikazy/export_souboru.hpp"
 
+#include "spolecne/cteni_souboru.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(ExportStem, FollowsTheNameRules)
 {
@@ -85,7 +78,7 @@ TEST_F(SaveExport, CreatesTheFolderAndNumbersRepeatedNames)
         auto r = save_export(m_folder, "Mapa: Abyss 1.json", "{\"n\":" + std::to_string(i) + "}", false);
         ASSERT_TRUE(r.file) << r.error_text;
         names.push_back(r.file->filename().string());
-        EXPECT_EQ(read_file(*r.file), "{\"n\":" + std::to_string(i) + "}");
+        EXPECT_EQ(read_whole_file(*r.file).value_or(""), "{\"n\":" + std::to_string(i) + "}");
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Mapa Abyss 1.json", "Mapa Abyss 1 (2).json", "Mapa Abyss 1 (3).json"}));
 }
@@ -111,7 +104,7 @@ TEST_F(SaveExport, ExistingLinksAreSkippedNeverWrittenThrough)
     auto r = save_export(m_folder, "report", "{}", false);
     ASSERT_TRUE(r.file) << r.error_text;
     EXPECT_EQ(r.file->filename(), "report (3).json");
-    EXPECT_EQ(read_file(m_root / "cizi.txt"), "keep");
+    EXPECT_EQ(read_whole_file(m_root / "cizi.txt").value_or(""), "keep");
     EXPECT_FALSE(fs::exists(m_root / "nikde")) << "a dangling link is not a free name";
 }
 
@@ -123,8 +116,8 @@ TEST_F(SaveExport, AfterTheLastNumberItIsAnErrorAndNothingIsReplaced)
     auto r = save_export(m_folder, "plno", "new", false);
     EXPECT_FALSE(r.file);
     EXPECT_TRUE(r.error_text.starts_with("kod:interni|")) << r.error_text;
-    EXPECT_EQ(read_file(m_folder / "plno (999).json"), "old");
-    EXPECT_EQ(read_file(m_folder / "plno.json"), "old");
+    EXPECT_EQ(read_whole_file(m_folder / "plno (999).json").value_or(""), "old");
+    EXPECT_EQ(read_whole_file(m_folder / "plno.json").value_or(""), "old");
 }
 
 TEST_F(SaveExport, DeviceNamesFallBackToTheDefaultWhereTheyNameDevices)

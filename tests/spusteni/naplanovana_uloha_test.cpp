@@ -4,27 +4,19 @@
 
 #include "spusteni/naplanovana_uloha.hpp"
 
+#include "spolecne/cteni_souboru.hpp"
 #include "spusteni/uloha_xml.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ScheduledTask : public ::testing::Test {
 protected:
@@ -68,7 +60,7 @@ protected:
         if (!err.empty())
             std::ofstream(m_root / (verb + ".err"), std::ios::binary) << err;
     }
-    std::string calls() { return read_file(m_root / "calls"); }
+    std::string calls() { return read_whole_file(m_root / "calls").value_or(""); }
 
     fs::path m_root;
     std::string m_old_path;
@@ -81,7 +73,7 @@ TEST_F(ScheduledTask, CreationHandsTheDefinitionToTheToolAndRemovesItAfter)
     const std::string file = (m_root / "tmp" / "zv-app-uloha-4321.xml").string();
     EXPECT_EQ(calls(), "/Create\n/TN\nZV App (spuštění s Windows)\n/XML\n" + file + "\n/F\n--\n");
     EXPECT_FALSE(fs::exists(file));
-    std::string seen = read_file(m_root / "seen.xml");
+    std::string seen = read_whole_file(m_root / "seen.xml").value_or("");
     std::string expected = utf16le_with_bom(task_definition("WORKGROUP\\jan", "/opt/Hry & co/zv-app", "--skryte"));
     EXPECT_EQ(seen, expected);
     EXPECT_NE(task_definition("WORKGROUP\\jan", "/opt/Hry & co/zv-app", "--skryte").find("Hry &amp; co"),
@@ -106,7 +98,7 @@ TEST_F(ScheduledTask, APlantedDefinitionNameIsNeitherFollowedNorHandedOver)
     auto failure = set_scheduled_task(m_setup, true);
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->starts_with("kod:interni|")) << *failure;
-    EXPECT_EQ(read_file(target), "keep");
+    EXPECT_EQ(read_whole_file(target).value_or(""), "keep");
     EXPECT_FALSE(fs::exists(m_root / "calls")) << "the tool was not run";
 }
 

@@ -3,12 +3,11 @@
 #include "boj/historie/zaznam_cteni.hpp"
 #include "boj/historie/zaznam_zapis.hpp"
 #include "spolecne/atomicky_zapis.hpp"
+#include "spolecne/cteni_souboru.hpp"
 #include "spolecne/json_strom.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 
@@ -22,17 +21,6 @@ struct Loaded {
     std::vector<Zaznam> list;
     FileState state = FileState::Missing;
 };
-
-std::optional<std::string> read_whole_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
 
 Loaded load_checked(const std::filesystem::path& path)
 {

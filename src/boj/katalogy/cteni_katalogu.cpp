@@ -1,6 +1,7 @@
 #include "boj/katalogy/cteni_katalogu.hpp"
 
 #include "boj/katalogy/json_kurzor.hpp"
+#include "spolecne/desitkove.hpp"
 
 #include <array>
 #include <utility>
@@ -57,23 +58,15 @@ Result<NamedRecord> read_named_record(JsonCursor& cursor, std::string_view extra
     if (auto r = expect_json(cursor, JsonKind::BeginObject); !r)
         return r.error();
     NamedRecord record;
+    const std::array<std::string_view, 3> fields{"nazev", "ikona", extra_name};
     std::array<bool, 3> seen{};
     for (;;) {
-        auto key = read_json_key(cursor);
-        if (!key)
-            return key.error();
-        if (!key.value())
+        auto next = next_json_field(cursor, fields, seen);
+        if (!next)
+            return next.error();
+        if (!next.value())
             break;
-        const std::string& name = *key.value();
-        std::size_t field = name == "nazev" ? 0 : name == "ikona" ? 1 : name == extra_name ? 2 : 3;
-        if (field == 3) {
-            if (auto r = skip_json_value(cursor); !r)
-                return r.error();
-            continue;
-        }
-        if (seen[field])
-            return Error::from_literal(ErrorKind::Parse, "duplicate field " + name);
-        seen[field] = true;
+        const std::size_t field = *next.value();
         if (field == 0) {
             auto text = read_json_string(cursor);
             if (!text)
@@ -95,19 +88,10 @@ Result<NamedRecord> read_named_record(JsonCursor& cursor, std::string_view extra
 
 std::optional<std::uint32_t> parse_catalog_id(std::string_view name)
 {
-    if (name.starts_with('+'))
-        name.remove_prefix(1);
-    if (name.empty())
+    auto value = parse_decimal(name, 0xFFFF'FFFFu);
+    if (!value)
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFF'FFFFu)
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(*value);
 }
 
 Catalog<std::string> parse_name_catalog(std::string_view text)

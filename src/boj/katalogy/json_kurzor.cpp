@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -132,6 +133,30 @@ Result<bool> next_json_element(JsonCursor& cursor)
     return true;
 }
 
+Result<std::optional<std::size_t>> next_json_field(JsonCursor& cursor, std::span<const std::string_view> fields,
+                                                   std::span<bool> seen)
+{
+    for (;;) {
+        auto key = read_json_key(cursor);
+        if (!key)
+            return key.error();
+        if (!key.value())
+            return std::optional<std::size_t>{};
+        const std::string& name = *key.value();
+        auto known = std::find(fields.begin(), fields.end(), name);
+        if (known == fields.end()) {
+            if (auto r = skip_json_value(cursor); !r)
+                return r.error();
+            continue;
+        }
+        auto field = static_cast<std::size_t>(known - fields.begin());
+        if (seen[field])
+            return Error::from_literal(ErrorKind::Parse, "duplicate field " + name);
+        seen[field] = true;
+        return std::optional<std::size_t>{field};
+    }
+}
+
 Result<void> skip_json_value(JsonCursor& cursor)
 {
     std::size_t depth = 0;
@@ -183,21 +208,7 @@ Result<std::uint32_t> read_json_u32(JsonCursor& cursor)
 
 Result<std::vector<std::uint32_t>> read_json_u32_list(JsonCursor& cursor)
 {
-    if (auto r = expect_json(cursor, JsonKind::BeginArray); !r)
-        return r.error();
-    std::vector<std::uint32_t> list;
-    for (;;) {
-        auto more = next_json_element(cursor);
-        if (!more)
-            return more.error();
-        if (!more.value())
-            break;
-        auto id = read_json_u32(cursor);
-        if (!id)
-            return id.error();
-        list.push_back(id.value());
-    }
-    return list;
+    return read_json_array<std::uint32_t>(cursor, read_json_u32);
 }
 
 Result<double> read_json_number(JsonCursor& cursor)

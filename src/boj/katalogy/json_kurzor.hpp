@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -70,6 +72,13 @@ Result<std::optional<std::string>> read_json_key(JsonCursor& cursor);
 // the end of the array.
 Result<bool> next_json_element(JsonCursor& cursor);
 
+// Inside a record: the index in `fields` of the next member of a known name,
+// whose value the caller reads next; nullopt after consuming the end of the
+// record. Members of other names are skipped whole; a known name given twice
+// fails with "duplicate field <name>". `seen` has one mark per field.
+Result<std::optional<std::size_t>> next_json_field(JsonCursor& cursor, std::span<const std::string_view> fields,
+                                                   std::span<bool> seen);
+
 // Skips one whole value, nested ones included.
 Result<void> skip_json_value(JsonCursor& cursor);
 
@@ -81,6 +90,28 @@ Result<std::uint32_t> read_json_u32(JsonCursor& cursor);
 
 // An array of such integers.
 Result<std::vector<std::uint32_t>> read_json_u32_list(JsonCursor& cursor);
+
+// An array whose elements read_element reads one at a time; the first element
+// that fails fails the whole array.
+template <typename T, typename ReadElement>
+Result<std::vector<T>> read_json_array(JsonCursor& cursor, ReadElement read_element)
+{
+    if (auto r = expect_json(cursor, JsonKind::BeginArray); !r)
+        return r.error();
+    std::vector<T> list;
+    for (;;) {
+        auto more = next_json_element(cursor);
+        if (!more)
+            return more.error();
+        if (!more.value())
+            break;
+        auto element = read_element(cursor);
+        if (!element)
+            return element.error();
+        list.push_back(std::move(element).value());
+    }
+    return list;
+}
 
 // Any JSON number, as a double.
 Result<double> read_json_number(JsonCursor& cursor);

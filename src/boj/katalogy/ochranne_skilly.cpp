@@ -28,24 +28,15 @@ Result<Skill> read_skill(JsonCursor& cursor)
     if (auto r = expect_json(cursor, JsonKind::BeginObject); !r)
         return r.error();
     Skill skill;
-    // skill, pve, pvp, efekty
+    static constexpr std::array<std::string_view, 4> fields{"skill", "pve", "pvp", "efekty"};
     std::array<bool, 4> seen{};
     for (;;) {
-        auto key = read_json_key(cursor);
-        if (!key)
-            return key.error();
-        if (!key.value())
+        auto next = next_json_field(cursor, fields, seen);
+        if (!next)
+            return next.error();
+        if (!next.value())
             break;
-        const std::string& name = *key.value();
-        std::size_t field = name == "skill" ? 0 : name == "pve" ? 1 : name == "pvp" ? 2 : name == "efekty" ? 3 : 4;
-        if (field == 4) {
-            if (auto r = skip_json_value(cursor); !r)
-                return r.error();
-            continue;
-        }
-        if (seen[field])
-            return parse_error("duplicate field " + name);
-        seen[field] = true;
+        const std::size_t field = *next.value();
         if (field == 0) {
             auto id = read_json_u32(cursor);
             if (!id)
@@ -78,33 +69,18 @@ Result<std::vector<Skill>> read_skill_list(std::string_view text)
     if (auto r = expect_json(cursor, JsonKind::BeginObject); !r)
         return r.error();
     std::optional<std::vector<Skill>> skills;
+    static constexpr std::array<std::string_view, 1> fields{"skilly"};
+    std::array<bool, 1> seen{};
     for (;;) {
-        auto key = read_json_key(cursor);
-        if (!key)
-            return key.error();
-        if (!key.value())
+        auto next = next_json_field(cursor, fields, seen);
+        if (!next)
+            return next.error();
+        if (!next.value())
             break;
-        if (*key.value() != "skilly") {
-            if (auto r = skip_json_value(cursor); !r)
-                return r.error();
-            continue;
-        }
-        if (skills)
-            return parse_error("duplicate field skilly");
-        if (auto r = expect_json(cursor, JsonKind::BeginArray); !r)
-            return r.error();
-        skills.emplace();
-        for (;;) {
-            auto more = next_json_element(cursor);
-            if (!more)
-                return more.error();
-            if (!more.value())
-                break;
-            auto skill = read_skill(cursor);
-            if (!skill)
-                return skill.error();
-            skills->push_back(std::move(skill).value());
-        }
+        auto list = read_json_array<Skill>(cursor, read_skill);
+        if (!list)
+            return list.error();
+        skills = std::move(list).value();
     }
     if (!skills)
         return parse_error("missing field skilly");

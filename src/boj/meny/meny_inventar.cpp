@@ -1,13 +1,12 @@
 #include "boj/meny/meny_inventar.hpp"
 
 #include "spolecne/atomicky_zapis.hpp"
+#include "spolecne/cteni_souboru.hpp"
 #include "spolecne/json_zapis.hpp"
 #include "spolecne/ulozeny_zaznam.hpp"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 
 namespace zv {
 
@@ -94,13 +93,10 @@ std::optional<SavedCurrencies> parse_currency_inventory(std::string_view text)
 
 std::optional<SavedCurrencies> load_currency_inventory(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto text = read_whole_file(path);
+    if (!text)
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return parse_currency_inventory(text);
+    return parse_currency_inventory(*text);
 }
 
 void install_currency_inventory(CurrencyPart& currencies, const SavedCurrencies& saved)

@@ -3,9 +3,8 @@
 #include "boj/svet/svet_cteni.hpp"
 #include "boj/svet/svet_snimek_json.hpp"
 #include "spolecne/atomicky_zapis.hpp"
+#include "spolecne/cteni_souboru.hpp"
 
-#include <fstream>
-#include <iterator>
 
 namespace zv {
 
@@ -16,13 +15,10 @@ std::filesystem::path world_file_beside(const std::filesystem::path& history_fil
 
 std::optional<SvetSnimek> load_world_snapshot(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto text = read_whole_file(path);
+    if (!text)
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return parse_world_snapshot(text);
+    return parse_world_snapshot(*text);
 }
 
 std::string world_snapshot_text(const SvetSnimek& snapshot)

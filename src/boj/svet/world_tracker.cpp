@@ -1,6 +1,7 @@
 #include "boj/svet/world_tracker.hpp"
 
 #include "boj/svet/boss_sightings.hpp"
+#include "spolecne/desitkove.hpp"
 #include "spolecne/unicode.hpp"
 
 #include <algorithm>
@@ -162,21 +163,10 @@ std::optional<std::vector<std::string>> read_notice_parameters(Payload p, std::s
 // A decimal NPC id: one optional '+', then digits only.
 std::optional<std::uint32_t> npc_id_in_text(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    auto value = parse_decimal(text, 9'999'999);
+    if (!value || *value < 1'000'000)
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            return std::nullopt;
-    }
-    if (value < 1'000'000 || value > 9'999'999)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(*value);
 }
 
 } // namespace

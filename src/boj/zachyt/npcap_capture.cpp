@@ -3,11 +3,11 @@
 #include "boj/zachyt/capture_error_text.hpp"
 #include "boj/zachyt/capture_threads.hpp"
 #include "boj/zachyt/capture_time.hpp"
+#include "boj/zachyt/source_threads.hpp"
 #include "platforma/knihovna_zachytu.hpp"
 
 #include <array>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,23 +89,15 @@ Result<std::size_t> start_npcap_capture_on(CaptureSystem& system, NpcapLibraryRe
         return capture_text_error(error_with_detail_text(kod_adapter_nepustil, ""));
 
     auto source_stop = std::make_shared<std::atomic<bool>>(false);
-    std::optional<std::string> first_failure;
-    std::size_t started = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    return start_source_threads(system, names.size(), *source_stop, [&](std::size_t i) -> OpenedPart {
         std::array<char, PCAP_ERRBUF_SIZE> error{};
         pcap_t* opened = f.open_live(names[i].c_str(), npcap_snapshot_length, 0, npcap_read_timeout_ms, error.data());
-        if (opened == nullptr) {
-            if (!first_failure)
-                first_failure = error_buffer_text(error.data(), error.size());
-            continue;
-        }
+        if (opened == nullptr)
+            return error_buffer_text(error.data(), error.size());
         auto device = std::make_shared<PcapHandle>(library, opened);
         auto link_type = static_cast<std::uint32_t>(f.datalink(opened));
-        if (!decodable_link_type(link_type)) {
-            if (!first_failure)
-                first_failure = "unsupported link-layer type " + std::to_string(link_type);
-            continue;
-        }
+        if (!decodable_link_type(link_type))
+            return "unsupported link-layer type " + std::to_string(link_type);
         bpf_program program{};
         if (f.compile(opened, &program, npcap_filter, 1, PCAP_NETMASK_UNKNOWN) == 0) {
             (void)f.setfilter(opened, &program);
@@ -128,17 +120,9 @@ Result<std::size_t> start_npcap_capture_on(CaptureSystem& system, NpcapLibraryRe
             .source_stop = source_stop,
             .dropped = dropped,
         };
-        auto run = system.start_thread(npcap_capture_thread_name(i),
-                                       [thread = std::move(thread)]() mutable { npcap_capture_thread(std::move(thread)); });
-        if (!run) {
-            source_stop->store(true);
-            return capture_text_error(io_error_text(run.error()));
-        }
-        ++started;
-    }
-    if (started == 0)
-        return capture_text_error(error_with_detail_text(kod_adapter_nepustil, first_failure.value_or("")));
-    return started;
+        return SourceThread{npcap_capture_thread_name(i),
+                            [thread = std::move(thread)]() mutable { npcap_capture_thread(std::move(thread)); }};
+    });
 }
 
 Result<std::size_t> start_npcap_capture(const StopFlag& stop, const PacketSender& sender,

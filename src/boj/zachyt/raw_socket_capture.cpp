@@ -3,9 +3,9 @@
 #include "boj/zachyt/capture_addresses.hpp"
 #include "boj/zachyt/capture_error_text.hpp"
 #include "boj/zachyt/capture_threads.hpp"
+#include "boj/zachyt/source_threads.hpp"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace zv {
@@ -67,16 +67,11 @@ Result<std::size_t> start_raw_socket_capture(CaptureSystem& system, const StopFl
         return capture_text_error(failed_step_text(adapters.error()));
 
     const auto addresses = choose_capture_addresses(adapters.value());
-    std::optional<std::string> first_failure;
-    std::size_t started = 0;
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
+    return start_source_threads(system, addresses.size(), *source_stop, [&](std::size_t i) -> OpenedPart {
         const auto& entry = addresses[i];
         auto opened = system.open_raw_socket(entry.address);
-        if (!opened) {
-            if (!first_failure)
-                first_failure = entry.name + ": " + failed_step_text(opened.error());
-            continue;
-        }
+        if (!opened)
+            return entry.name + ": " + failed_step_text(opened.error());
         RawCaptureThread thread{
             .socket = std::shared_ptr<RawSocket>(std::move(opened.value())),
             .source_index = i,
@@ -87,19 +82,9 @@ Result<std::size_t> start_raw_socket_capture(CaptureSystem& system, const StopFl
             .dropped = dropped,
             .counters = counters,
         };
-        auto run = system.start_thread(raw_capture_thread_name(i),
-                                       [thread = std::move(thread)]() mutable { raw_socket_capture_thread(std::move(thread)); });
-        if (!run) {
-            // The caller treats this as a failed source and may start the
-            // other one on the same channel; this source's threads go first.
-            source_stop->store(true);
-            return capture_text_error(io_error_text(run.error()));
-        }
-        ++started;
-    }
-    if (started == 0)
-        return capture_text_error(error_with_detail_text(kod_adapter_nepustil, first_failure.value_or("")));
-    return started;
+        return SourceThread{raw_capture_thread_name(i),
+                            [thread = std::move(thread)]() mutable { raw_socket_capture_thread(std::move(thread)); }};
+    });
 }
 
 Result<std::size_t> start_raw_socket_capture(const StopFlag& stop, const PacketSender& sender,

@@ -1,5 +1,6 @@
 #include "boj/zpravy/payload_reader.hpp"
 
+#include "spolecne/desitkove.hpp"
 #include "spolecne/unicode.hpp"
 
 #include <bit>
@@ -54,20 +55,8 @@ U16Text parse_u16_text(std::string_view text)
     if (colon == std::string_view::npos)
         return {std::string(text), std::nullopt};
     U16Text out{std::string(text.substr(0, colon)), std::nullopt};
-    std::string_view digits = text.substr(colon + 1);
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    if (digits.empty())
-        return out;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return out;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > 65535)
-            return out;
-    }
-    out.server = static_cast<std::uint16_t>(value);
+    if (auto server = parse_decimal(text.substr(colon + 1), 65535))
+        out.server = static_cast<std::uint16_t>(*server);
     return out;
 }
 

@@ -21,23 +21,7 @@ Result<DynamicLibrary> DynamicLibrary::open(const std::string& path)
     return DynamicLibrary(handle);
 }
 
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, nullptr);
-    }
-    return *this;
-}
-
-DynamicLibrary::~DynamicLibrary() { close(); }
-
-void DynamicLibrary::close()
-{
-    if (m_handle != nullptr)
-        ::dlclose(m_handle);
-    m_handle = nullptr;
-}
+void DynamicLibrary::close_native(void* handle) { ::dlclose(handle); }
 
 Result<void*> DynamicLibrary::raw_symbol(const char* name) const
 {

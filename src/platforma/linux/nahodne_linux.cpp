@@ -2,16 +2,14 @@
 
 #include <cerrno>
 #include <sys/random.h>
-#include <vector>
 
 namespace zv::platforma {
 
-Result<std::string> random_hex(std::size_t bytes)
+Result<void> fill_random(std::span<unsigned char> out)
 {
-    std::vector<unsigned char> buf(bytes);
     std::size_t got = 0;
-    while (got < bytes) {
-        ssize_t n = ::getrandom(buf.data() + got, bytes - got, 0);
+    while (got < out.size()) {
+        ssize_t n = ::getrandom(out.data() + got, out.size() - got, 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -19,14 +17,7 @@ Result<std::string> random_hex(std::size_t bytes)
         }
         got += static_cast<std::size_t>(n);
     }
-    static constexpr char k_hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes * 2);
-    for (unsigned char c : buf) {
-        out.push_back(k_hex[c >> 4]);
-        out.push_back(k_hex[c & 15]);
-    }
-    return out;
+    return {};
 }
 
 } // namespace zv::platforma

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <string_view>
-#include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -106,17 +105,6 @@ Result<std::filesystem::path> current_executable()
     if (ec)
         return Error::from_os(ec.value(), ec.message());
     return p;
-}
-
-bool has_capture_rights()
-{
-    if (::geteuid() == 0)
-        return true;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    return (data[CAP_NET_RAW / 32].effective & (1u << (CAP_NET_RAW % 32))) != 0;
 }
 
 Result<void> relaunch_with_capture_rights(const std::vector<std::string>& args)

@@ -7,10 +7,6 @@
 
 namespace zv::platforma {
 
-namespace {
-constexpr std::intptr_t closed_handle = -1;
-}
-
 Result<SharedReadFile> SharedReadFile::open(const std::filesystem::path& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -19,33 +15,7 @@ Result<SharedReadFile> SharedReadFile::open(const std::filesystem::path& path)
     return SharedReadFile(fd);
 }
 
-SharedReadFile::SharedReadFile(SharedReadFile&& other) noexcept
-    : m_handle(other.m_handle)
-{
-    other.m_handle = closed_handle;
-}
-
-SharedReadFile& SharedReadFile::operator=(SharedReadFile&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = other.m_handle;
-        other.m_handle = closed_handle;
-    }
-    return *this;
-}
-
-SharedReadFile::~SharedReadFile()
-{
-    close();
-}
-
-void SharedReadFile::close()
-{
-    if (m_handle != closed_handle)
-        ::close(static_cast<int>(m_handle));
-    m_handle = closed_handle;
-}
+void SharedReadFile::close_native(std::intptr_t handle) { ::close(static_cast<int>(handle)); }
 
 Result<std::uint64_t> SharedReadFile::length() const
 {

@@ -1,5 +1,7 @@
 #include "platforma/tcp.hpp"
 
+#include "platforma/tcp_adresa.hpp"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -12,29 +14,7 @@
 
 namespace zv {
 
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_socket = other.release();
-    }
-    return *this;
-}
-
-NativeSocket TcpSocket::release()
-{
-    NativeSocket s = m_socket;
-    m_socket = invalid;
-    return s;
-}
-
-void TcpSocket::close()
-{
-    if (m_socket != invalid) {
-        ::close(static_cast<int>(m_socket));
-        m_socket = invalid;
-    }
-}
+void TcpSocket::close_native(NativeSocket s) { ::close(static_cast<int>(s)); }
 
 namespace {
 
@@ -51,22 +31,17 @@ struct AddrInfoList {
     }
 };
 
-// "host:port" with an optional [] around an IPv6 host.
 Result<void> resolve(std::string_view address, AddrInfoList& out)
 {
-    auto colon = address.rfind(':');
-    if (colon == std::string_view::npos)
-        return Error::from_literal(ErrorKind::InvalidInput, "invalid socket address");
-    std::string host(address.substr(0, colon));
-    std::string port(address.substr(colon + 1));
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
+    auto parts = split_socket_address(address);
+    if (!parts)
+        return parts.error();
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
-    int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &out.head);
+    int rc = getaddrinfo(parts.value().host.c_str(), parts.value().port.c_str(), &hints, &out.head);
     if (rc != 0)
         return Error::from_literal(ErrorKind::Io,
             std::string("failed to lookup address information: ") + gai_strerror(rc));

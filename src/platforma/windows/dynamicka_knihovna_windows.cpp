@@ -45,23 +45,7 @@ Result<DynamicLibrary> DynamicLibrary::open(const std::string& path)
     return DynamicLibrary(handle);
 }
 
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, nullptr);
-    }
-    return *this;
-}
-
-DynamicLibrary::~DynamicLibrary() { close(); }
-
-void DynamicLibrary::close()
-{
-    if (m_handle != nullptr)
-        FreeLibrary(static_cast<HMODULE>(m_handle));
-    m_handle = nullptr;
-}
+void DynamicLibrary::close_native(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 Result<void*> DynamicLibrary::raw_symbol(const char* name) const
 {

@@ -1,5 +1,6 @@
 #include "platforma/firewall.hpp"
 
+#include "platforma/proces.hpp"
 #include "platforma/windows/child_process_windows.hpp"
 #include "platforma/windows/text_windows.hpp"
 
@@ -9,17 +10,10 @@ bool firewall_rule_needed() { return true; }
 
 Result<std::string> firewall_program_path()
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0)
-            return windows::last_os_error();
-        if (n < path.size()) {
-            path.resize(n);
-            return windows::to_utf8(path);
-        }
-        path.resize(path.size() * 2);
-    }
+    auto exe = platforma::current_executable();
+    if (!exe)
+        return exe.error();
+    return windows::to_utf8(exe.value().native());
 }
 
 Result<CommandOutput> run_firewall_tool(const std::vector<std::string>& arguments)

@@ -1,6 +1,5 @@
 #include "platforma/proces.hpp"
 
-#include "platforma/opravneni.hpp"
 #include "platforma/windows/child_process_windows.hpp"
 #include "platforma/windows/text_windows.hpp"
 
@@ -43,8 +42,6 @@ Result<std::filesystem::path> current_executable()
         path.resize(path.size() * 2);
     }
 }
-
-bool has_capture_rights() { return zv::is_elevated(); }
 
 Result<void> relaunch_with_capture_rights(const std::vector<std::string>& args)
 {

@@ -1,37 +1,24 @@
 #include "platforma/shared_file.hpp"
 
+#include "platforma/windows/text_windows.hpp"
+
 #include <algorithm>
-#include <string>
 #include <windows.h>
 
 namespace zv::platforma {
 
 namespace {
 
-const std::intptr_t closed_handle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
-
 HANDLE as_handle(std::intptr_t h)
 {
     return reinterpret_cast<HANDLE>(h);
 }
 
+// The system's text as it is, even when it has none.
 Error last_error()
 {
     DWORD code = GetLastError();
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (length > 0 && buffer != nullptr) {
-        while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' || buffer[length - 1] == L' '))
-            --length;
-        int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        text.resize(static_cast<std::size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-    }
-    if (buffer != nullptr)
-        LocalFree(buffer);
-    return Error::from_os(static_cast<int>(code), text);
+    return Error::from_os(static_cast<int>(code), windows::system_error_text(code));
 }
 
 } // namespace
@@ -45,33 +32,7 @@ Result<SharedReadFile> SharedReadFile::open(const std::filesystem::path& path)
     return SharedReadFile(reinterpret_cast<std::intptr_t>(h));
 }
 
-SharedReadFile::SharedReadFile(SharedReadFile&& other) noexcept
-    : m_handle(other.m_handle)
-{
-    other.m_handle = closed_handle;
-}
-
-SharedReadFile& SharedReadFile::operator=(SharedReadFile&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = other.m_handle;
-        other.m_handle = closed_handle;
-    }
-    return *this;
-}
-
-SharedReadFile::~SharedReadFile()
-{
-    close();
-}
-
-void SharedReadFile::close()
-{
-    if (m_handle != closed_handle)
-        CloseHandle(as_handle(m_handle));
-    m_handle = closed_handle;
-}
+void SharedReadFile::close_native(std::intptr_t handle) { CloseHandle(as_handle(handle)); }
 
 Result<std::uint64_t> SharedReadFile::length() const
 {

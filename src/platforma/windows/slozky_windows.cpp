@@ -1,29 +1,11 @@
 #include "platforma/slozky.hpp"
 
+#include "platforma/windows/known_folder_windows.hpp"
 #include "platforma/windows/text_windows.hpp"
-
-#include <shlobj.h>
 
 namespace zv::platforma {
 
-namespace {
-
-Result<std::filesystem::path> known_folder(REFKNOWNFOLDERID id)
-{
-    wchar_t* raw = nullptr;
-    HRESULT rc = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &raw);
-    std::filesystem::path folder;
-    if (SUCCEEDED(rc) && raw != nullptr)
-        folder = std::filesystem::path(raw);
-    CoTaskMemFree(raw);
-    if (FAILED(rc))
-        return Error::from_os(static_cast<int>(rc), "SHGetKnownFolderPath");
-    return folder;
-}
-
-} // namespace
-
-Result<std::filesystem::path> local_data_folder() { return known_folder(FOLDERID_LocalAppData); }
+Result<std::filesystem::path> local_data_folder() { return windows::known_folder(FOLDERID_LocalAppData); }
 
 Result<std::filesystem::path> private_temp_folder()
 {

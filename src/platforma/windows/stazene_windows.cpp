@@ -1,25 +1,14 @@
 #include "platforma/stazene.hpp"
 
 #include "platforma/spusteni_programu.hpp"
+#include "platforma/windows/known_folder_windows.hpp"
 #include "platforma/windows/text_windows.hpp"
 
 #include <shellapi.h>
-#include <shlobj.h>
 
 namespace zv::platforma {
 
-Result<std::filesystem::path> downloads_folder()
-{
-    wchar_t* raw = nullptr;
-    HRESULT rc = SHGetKnownFolderPath(FOLDERID_Downloads, KF_FLAG_DEFAULT, nullptr, &raw);
-    std::filesystem::path folder;
-    if (SUCCEEDED(rc) && raw != nullptr)
-        folder = std::filesystem::path(raw);
-    CoTaskMemFree(raw);
-    if (FAILED(rc))
-        return Error::from_os(static_cast<int>(rc), "SHGetKnownFolderPath");
-    return folder;
-}
+Result<std::filesystem::path> downloads_folder() { return windows::known_folder(FOLDERID_Downloads); }
 
 void reveal_in_file_manager(const std::filesystem::path& file)
 {

@@ -1,5 +1,6 @@
 #include "platforma/tcp.hpp"
 
+#include "platforma/tcp_adresa.hpp"
 #include "platforma/windows/text_windows.hpp"
 
 #include <winsock2.h>
@@ -39,25 +40,20 @@ struct AddrInfoList {
     }
 };
 
-// "host:port" with an optional [] around an IPv6 host.
 Result<void> resolve(std::string_view address, AddrInfoList& out)
 {
     if (auto r = ensure_winsock(); !r)
         return r.error();
-    auto colon = address.rfind(':');
-    if (colon == std::string_view::npos)
-        return Error::from_literal(ErrorKind::InvalidInput, "invalid socket address");
-    std::string host(address.substr(0, colon));
-    std::string port(address.substr(colon + 1));
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
+    auto parts = split_socket_address(address);
+    if (!parts)
+        return parts.error();
 
     ADDRINFOW hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
-    std::wstring wide_host = windows::to_wide(host);
-    std::wstring wide_port = windows::to_wide(port);
+    std::wstring wide_host = windows::to_wide(parts.value().host);
+    std::wstring wide_port = windows::to_wide(parts.value().port);
     int rc = GetAddrInfoW(wide_host.c_str(), wide_port.c_str(), &hints, &out.head);
     if (rc != 0)
         return Error::from_literal(ErrorKind::Io,
@@ -90,29 +86,7 @@ Result<TcpSocket> first_address(std::string_view address, Step step)
 
 } // namespace
 
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_socket = other.release();
-    }
-    return *this;
-}
-
-NativeSocket TcpSocket::release()
-{
-    NativeSocket s = m_socket;
-    m_socket = invalid;
-    return s;
-}
-
-void TcpSocket::close()
-{
-    if (m_socket != invalid) {
-        closesocket(static_cast<SOCKET>(m_socket));
-        m_socket = invalid;
-    }
-}
+void TcpSocket::close_native(NativeSocket s) { closesocket(static_cast<SOCKET>(s)); }
 
 Result<TcpSocket> tcp_listen(std::string_view address, int backlog)
 {

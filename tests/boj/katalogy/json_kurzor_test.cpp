@@ -146,5 +146,44 @@ TEST(JsonCursor, NumberForms)
     }
 }
 
+TEST(NextJsonField, GivesKnownMembersInTextOrderSkippingOthersWhole)
+{
+    auto cursor = JsonCursor::open(R"({"x": [1, {"a": 2}], "b": 7, "y": {"a": [3]}, "a": "t"})");
+    ASSERT_TRUE(cursor.ok());
+    JsonCursor& c = cursor.value();
+    ASSERT_TRUE(expect_json(c, JsonKind::BeginObject).ok());
+    const std::string_view fields[] = {"a", "b"};
+    bool seen[2] = {};
+
+    auto first = next_json_field(c, fields, seen);
+    ASSERT_TRUE(first.ok() && first.value());
+    EXPECT_EQ(*first.value(), 1u);
+    EXPECT_EQ(read_json_u32(c).value_or(0), 7u);
+    auto second = next_json_field(c, fields, seen);
+    ASSERT_TRUE(second.ok() && second.value());
+    EXPECT_EQ(*second.value(), 0u);
+    EXPECT_EQ(read_json_string(c).value_or(""), "t");
+    auto end = next_json_field(c, fields, seen);
+    ASSERT_TRUE(end.ok());
+    EXPECT_FALSE(end.value());
+    EXPECT_TRUE(c.at_end());
+}
+
+TEST(NextJsonField, AKnownNameGivenTwiceFailsNamingIt)
+{
+    auto cursor = JsonCursor::open(R"({"b": 1, "b": 2})");
+    ASSERT_TRUE(cursor.ok());
+    JsonCursor& c = cursor.value();
+    ASSERT_TRUE(expect_json(c, JsonKind::BeginObject).ok());
+    const std::string_view fields[] = {"a", "b"};
+    bool seen[2] = {};
+    ASSERT_TRUE(next_json_field(c, fields, seen).ok());
+    ASSERT_TRUE(read_json_u32(c).ok());
+    auto again = next_json_field(c, fields, seen);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().kind, ErrorKind::Parse);
+    EXPECT_EQ(again.error().message, "duplicate field b");
+}
+
 } // namespace
 } // namespace zv

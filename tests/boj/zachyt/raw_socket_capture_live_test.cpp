@@ -116,8 +116,20 @@ protected:
         return c;
     }
 
+    // The capture keeps the only senders, so the receiver learns when its
+    // threads end.
+    Result<std::size_t> start_capture()
+    {
+        auto started = start_raw_socket_capture(m_stop, m_channel.sender, m_dropped);
+        m_channel.sender.release();
+        return started;
+    }
+
     std::unique_ptr<NamespacePair> m_namespaces;
     std::unique_ptr<InNamespace> m_inside;
+    StopFlag m_stop = std::make_shared<std::atomic<bool>>(false);
+    DroppedCounter m_dropped = std::make_shared<std::atomic<std::uint64_t>>(0);
+    PacketChannel m_channel = make_packet_channel();
 };
 
 TEST_F(RawSocketLive, ListsOnlyUpAdaptersOutsideLinkLocalThenLoopback)
@@ -141,13 +153,9 @@ TEST_F(RawSocketLive, ListsOnlyUpAdaptersOutsideLinkLocalThenLoopback)
 
 TEST_F(RawSocketLive, CapturesBothDirectionsOfAConnectionAndStopsWithinAFewHundredMilliseconds)
 {
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto dropped = std::make_shared<std::atomic<std::uint64_t>>(0);
-    auto channel = make_packet_channel();
-    auto started = start_raw_socket_capture(stop, channel.sender, dropped);
+    auto started = start_capture();
     ASSERT_TRUE(started.ok()) << started.error().message;
     EXPECT_EQ(started.value(), 2u);
-    channel.sender.release();
 
     auto names = thread_names_when(3, "boj-");
     for (const char* expected : {"boj-vlastni-0", "boj-vlastni-1", "boj-firewall"})
@@ -157,7 +165,7 @@ TEST_F(RawSocketLive, CapturesBothDirectionsOfAConnectionAndStopsWithinAFewHundr
     const std::uint64_t before = wall_clock_us();
     auto failure = run_tcp_conversation(m_namespaces->fd_a(), m_namespaces->fd_b(), address_b, 47110, conversation);
     ASSERT_FALSE(failure) << *failure;
-    auto got = collect(channel.receiver, 0, address_b, 47110, conversation);
+    auto got = collect(m_channel.receiver, 0, address_b, 47110, conversation);
     const std::uint64_t after = wall_clock_us();
 
     auto [to_server, repeated_up] = join_payloads(got.to_server);
@@ -168,26 +176,22 @@ TEST_F(RawSocketLive, CapturesBothDirectionsOfAConnectionAndStopsWithinAFewHundr
     EXPECT_EQ(got.other_sources, 0u); // the loopback socket saw none of it
     EXPECT_GE(got.earliest, before);
     EXPECT_LE(got.latest, after);
-    EXPECT_EQ(dropped->load(), 0u);
+    EXPECT_EQ(m_dropped->load(), 0u);
 
-    stop->store(true);
+    m_stop->store(true);
     EXPECT_LT(wait_until_threads_end({"boj-vlastni-", "boj-firewall"}), 1000);
 }
 
 TEST_F(RawSocketLive, TheLoopbackEntrySeesALocalConnectionOnce)
 {
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto dropped = std::make_shared<std::atomic<std::uint64_t>>(0);
-    auto channel = make_packet_channel();
-    auto started = start_raw_socket_capture(stop, channel.sender, dropped);
+    auto started = start_capture();
     ASSERT_TRUE(started.ok()) << started.error().message;
-    channel.sender.release();
 
     const Conversation conversation{generated_game_stream(3, 30), generated_game_stream(4, 30)};
     auto failure =
         run_tcp_conversation(m_namespaces->fd_a(), m_namespaces->fd_a(), loopback_address, 47111, conversation);
     ASSERT_FALSE(failure) << *failure;
-    auto got = collect(channel.receiver, 1, loopback_address, 47111, conversation);
+    auto got = collect(m_channel.receiver, 1, loopback_address, 47111, conversation);
 
     auto [to_server, repeated_up] = join_payloads(got.to_server);
     auto [to_client, repeated_down] = join_payloads(got.to_client);
@@ -197,26 +201,22 @@ TEST_F(RawSocketLive, TheLoopbackEntrySeesALocalConnectionOnce)
     EXPECT_EQ(repeated_up + repeated_down, 0u);
     EXPECT_EQ(got.other_sources, 0u);
 
-    stop->store(true);
+    m_stop->store(true);
     EXPECT_LT(wait_until_threads_end({"boj-vlastni-", "boj-firewall"}), 1000);
 }
 
 TEST_F(RawSocketLive, AReceiverThatGoesEndsTheCaptureThreadsWithoutAStop)
 {
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto dropped = std::make_shared<std::atomic<std::uint64_t>>(0);
-    auto channel = make_packet_channel();
-    auto started = start_raw_socket_capture(stop, channel.sender, dropped);
+    auto started = start_capture();
     ASSERT_TRUE(started.ok()) << started.error().message;
-    channel.sender.release();
-    channel.receiver.release();
+    m_channel.receiver.release();
 
     // The threads notice when they next offer a packet.
     const Conversation conversation{generated_game_stream(5, 3), generated_game_stream(6, 3)};
     ASSERT_FALSE(run_tcp_conversation(m_namespaces->fd_a(), m_namespaces->fd_b(), address_b, 47112, conversation));
     ASSERT_FALSE(run_tcp_conversation(m_namespaces->fd_a(), m_namespaces->fd_a(), loopback_address, 47113, conversation));
     EXPECT_LT(wait_until_threads_end({"boj-vlastni-"}), 1000);
-    stop->store(true);
+    m_stop->store(true);
     wait_until_threads_end({"boj-firewall"});
 }
 

@@ -1,7 +1,6 @@
 // Waiting on another process, the program's own executable, the user's
 // folders and the stack-sized thread, through their Windows calls.
 
-#include "platforma/nahodne.hpp"
 #include "platforma/proces.hpp"
 #include "platforma/slozky.hpp"
 #include "platforma/vlakno.hpp"
@@ -127,19 +126,6 @@ TEST(StackThread, RunsWithTheAskedStackAndReportsAnException)
     auto failed = run_on_thread_with_stack(1u << 20, [] { throw 1; });
     ASSERT_TRUE(failed.ok());
     EXPECT_EQ(failed.value(), ThreadEnd::Failed);
-}
-
-TEST(SecureRandom, HexOfTheAskedLengthAndNeverTheSame)
-{
-    auto a = random_hex(16);
-    auto b = random_hex(16);
-    ASSERT_TRUE(a.ok() && b.ok());
-    EXPECT_EQ(a.value().size(), 32u);
-    EXPECT_EQ(a.value().find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_NE(a.value(), b.value());
-    auto none = random_hex(0);
-    ASSERT_TRUE(none.ok());
-    EXPECT_EQ(none.value(), "");
 }
 
 } // namespace
