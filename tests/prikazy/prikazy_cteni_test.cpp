@@ -21,7 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A capture source that starts nothing but answers as told, keeping the
-// sender it was given (as a capture thread would) until the stop flag.
+// sender it was given (as a capture thread would) until the stop flag. It
+// keeps it even when it reports no device, so that the run is still up when
+// the test reads the status; a real source with no device lets it end at once.
 struct FakeSource {
     std::optional<Result<std::size_t>> answer; // none: not expected to be called
     int calls = 0;
@@ -33,7 +35,7 @@ struct FakeSource {
             ++calls;
             if (!answer)
                 return Error::from_literal(ErrorKind::Internal, "not expected");
-            if (answer->ok() && answer->value() > 0)
+            if (answer->ok())
                 kept.push_back(sender);
             return *answer;
         };
