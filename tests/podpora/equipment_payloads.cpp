@@ -8,14 +8,6 @@ namespace {
 
 constexpr std::size_t soulbind_offset = 40;
 
-GameMessage inventory(std::uint16_t code, const std::vector<ItemRecord>& records)
-{
-    PayloadBuilder b;
-    for (const ItemRecord& r : records)
-        b.bytes(item_record(r));
-    return b.zeros(4).message(code);
-}
-
 } // namespace
 
 std::vector<std::uint8_t> soulbind_block(const std::vector<std::pair<std::uint16_t, std::uint32_t>>& stats)
@@ -33,7 +25,7 @@ std::vector<std::uint8_t> soulbind_block(const std::vector<std::pair<std::uint16
 std::vector<std::uint8_t> item_record(const ItemRecord& r)
 {
     PayloadBuilder b;
-    b.u8(0x01).u64le(r.serial).u32le(r.item_id).u64le(r.amount).u8(r.container).u32le(r.slot);
+    b.u8(0x01).u64le(r.serial).u32le(r.item).u64le(r.amount).u8(r.container).u32le(r.slot);
     if (r.name.empty())
         b.u8(0);
     else
@@ -47,9 +39,17 @@ std::vector<std::uint8_t> item_record(const ItemRecord& r)
     return b.build();
 }
 
-GameMessage full_inventory(const std::vector<ItemRecord>& records) { return inventory(4438, records); }
+std::vector<std::uint8_t> inventory_payload(const std::vector<ItemRecord>& records)
+{
+    PayloadBuilder b;
+    for (const ItemRecord& r : records)
+        b.bytes(item_record(r));
+    return b.zeros(4).take();
+}
 
-GameMessage inventory_update(const std::vector<ItemRecord>& records) { return inventory(6998, records); }
+GameMessage full_inventory(const std::vector<ItemRecord>& records) { return {4438, inventory_payload(records)}; }
+
+GameMessage inventory_update(const std::vector<ItemRecord>& records) { return {6998, inventory_payload(records)}; }
 
 GameMessage item_level(std::uint64_t serial, std::uint8_t level)
 {

@@ -5,6 +5,7 @@
 #include "podpora/combat_payloads.hpp"
 #include "podpora/docasna_slozka.hpp"
 #include "podpora/equipment_payloads.hpp"
+#include "podpora/game_frame_builder.hpp"
 #include "podpora/game_traffic.hpp"
 #include "podpora/payload_builder.hpp"
 #include "podpora/pcap_file_writer.hpp"
@@ -34,23 +35,35 @@ constexpr std::int64_t kServerAhead = 3000;
 struct Packet {
     std::uint64_t time_ms;
     std::vector<GameMessage> messages;
+    // Stream bytes behind the messages' frames, such as part of a frame.
+    Bytes raw = {};
 };
+
+Bytes frame_of(const GameMessage& m) { return GameTraffic::frame(m.code, m.payload); }
+
+std::pair<Bytes, Bytes> halves(const Bytes& bytes)
+{
+    const auto middle = bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2);
+    return {Bytes(bytes.begin(), middle), Bytes(middle, bytes.end())};
+}
 
 class ReplayTrackers : public ::testing::Test {
 protected:
     // One run of a fresh process: the packets of one game connection, which
-    // opens with three time syncs at the first packet's time.
-    test::ReplayOutput run(const std::vector<Packet>& packets)
+    // opens with three time syncs at the first packet's time unless told not to.
+    test::ReplayOutput run(const std::vector<Packet>& packets, bool open_with_syncs = true)
     {
         std::vector<test::PcapRecord> records;
-        bool first = true;
+        bool first = open_with_syncs;
         for (const Packet& p : packets) {
             std::vector<Bytes> frames;
             if (first)
                 frames = GameTraffic::three_syncs(p.time_ms + kServerAhead);
             first = false;
             for (const GameMessage& m : p.messages)
-                frames.push_back(GameTraffic::frame(m.code, m.payload));
+                frames.push_back(frame_of(m));
+            if (!p.raw.empty())
+                frames.push_back(p.raw);
             auto packet = m_traffic.packet(static_cast<std::uint16_t>(50000 + m_runs), p.time_ms * 1000, frames);
             records.push_back({packet.data, packet.capture_time});
         }
@@ -150,6 +163,9 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
 {
     const std::uint64_t t = kStartMs;
     const std::uint64_t server_now = t + kServerAhead;
+    // The message time is that of the packet that completes the frame.
+    const auto [applied_head, applied_tail] =
+        halves(frame_of(test::buff_applied(kOwn, 9, kLearnedBuff, 1'800'000, kOwn, false)));
     test::ReplayOutput first = run({
         {t,
          {own_record({
@@ -158,7 +174,8 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
              {.kind = 17, .instance = 8, .buff_id = kOtherBuff, .duration_ms = 40'000, .end_server_ms = server_now + 40'000, .caster = 6000},
          })}},
         {t + 1000, {test::item_use(kSerum)}},
-        {t + 1500, {test::buff_applied(kOwn, 9, kLearnedBuff, 1'800'000, kOwn, false)}},
+        {t + 1400, {}, applied_head},
+        {t + 1500, {}, applied_tail},
         // A catalog buff right after the item use: not learned for it.
         {t + 1800, {test::buff_applied(kOwn, 12, kScrollBuff, 900'000, kOwn, true)}},
         {t + 2000, {test::buff_removed(kOwn, 8)}},
@@ -227,6 +244,21 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
     EXPECT_EQ(file("buffy-pamet.json"), confirmed);
 }
 
+TEST_F(ReplayTrackers, BuffsWaitingInTheBacklogKeepTheirOwnMessageTimes)
+{
+    const std::uint64_t t = kStartMs;
+    const auto sync = [](std::uint64_t at) { return test::time_sync_frame(static_cast<std::int64_t>(at + kServerAhead)); };
+    const GameMessage record = own_record({{.kind = 18, .instance = 7, .buff_id = kPlainBuff, .duration_ms = 300'000,
+                                            .end_server_ms = t + kServerAhead + 250'000, .caster = kOwn}});
+    // Two syncs and the record wait until the third sync, five seconds later, chooses the connection.
+    test::ReplayOutput out = run({{t, {}, test::concat({sync(t), sync(t), frame_of(record)})}, {t + 5000, {}, sync(t + 5000)}},
+                                 false);
+    const auto views = test::replay_events(out, "boj-buffy");
+    ASSERT_FALSE(views.empty());
+    expect_row(views.front(), kPlainBuff, {"b:30000000", nullptr, nullptr, nullptr, nullptr, t + 250'000, 300'000, true, false, false});
+    EXPECT_EQ(file("buffy-pamet.json"), json::parse(R"({"30000000":{"trvani_ms":300000,"konec_ms":)" + std::to_string(t + 250'000) + "}}"));
+}
+
 constexpr std::uint64_t kSword = 0xA1, kRing = 0xB2, kSpare = 0xC3, kNewRing = 0xD4;
 
 json item_view(int slot, std::uint32_t item, int level, json soulbind = json::array())
@@ -246,17 +278,21 @@ TEST_F(ReplayTrackers, EquipmentChangesReachTheirEventAndNothingOfThemIsSaved)
     const std::uint64_t t = kStartMs;
     const std::vector<std::pair<std::uint16_t, std::uint32_t>> stats{{28, 1250}, {317, 480}};
     const std::vector<std::pair<std::uint16_t, std::uint32_t>> new_stats{{28, 1300}, {317, 480}};
-    test::ItemRecord sword{.serial = kSword, .item_id = 110'100'001, .slot = 1, .name = "Mec", .level = 16, .soulbind = stats};
-    test::ItemRecord ring{.serial = kRing, .item_id = 110'200'002, .slot = 2, .level = 3};
-    test::ItemRecord spare{.serial = kSpare, .item_id = 110'300'003, .container = 2, .slot = 9};
-    test::ItemRecord new_ring{.serial = kNewRing, .item_id = 110'400'004, .slot = 2, .level = 5};
+    test::ItemRecord sword{.serial = kSword, .item = 110'100'001, .slot = 1, .level = 16, .soulbind = stats, .name = "Mec"};
+    test::ItemRecord ring{.serial = kRing, .item = 110'200'002, .slot = 2, .level = 3};
+    test::ItemRecord spare{.serial = kSpare, .item = 110'300'003, .container = 2, .slot = 9};
+    test::ItemRecord new_ring{.serial = kNewRing, .item = 110'400'004, .slot = 2, .level = 5};
     test::ItemRecord rebound = sword;
     rebound.level = 17;
     rebound.soulbind = new_stats;
 
+    // The full inventory comes compressed, in two packets.
+    const auto [inventory_head, inventory_tail] =
+        halves(test::container_frame(frame_of(test::full_inventory({sword, ring, spare}))));
     test::ReplayOutput first = run({
         {t, {own_record()}},
-        {t + 1000, {test::full_inventory({sword, ring, spare})}},
+        {t + 900, {}, inventory_head},
+        {t + 1000, {}, inventory_tail},
         {t + 2000, {test::item_level(kSword, 17)}},
         {t + 3000, {test::item_level(kSword, 17)}},
         {t + 4000, {test::inventory_update({new_ring})}},
