@@ -75,10 +75,19 @@ protected:
     }
 
     fs::path data() const { return m_dir / "data"; }
-    json file(const char* name) const
+    std::string text_of(const char* name) const
     {
         std::ifstream in(data() / name, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // A file as a person might have written it: the program writes none of it this way.
+    void write_spaced(const char* name, const std::string& text) const
+    {
+        std::ofstream(data() / name, std::ios::binary) << text;
+    }
+    json file(const char* name) const
+    {
+        const std::string text = text_of(name);
         EXPECT_EQ(text.find_first_of(" \n"), std::string::npos) << name << " is not compact: " << text;
         return json::parse(text, nullptr, false);
     }
@@ -210,6 +219,8 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
     // none of the remembered buffs restores them as estimates, and the learned
     // item names its buff; a buff applied again confirms it.
     const std::uint64_t t2 = t + 100'000;
+    const std::string learned_text = "{ \"20500000\" : 510116005 }\n";
+    write_spaced("buffy-predmety.json", learned_text);
     test::ReplayOutput second = run({
         {t2, {own_record()}},
         {t2 + 1000, {test::buff_applied(kOwn, 11, kLearnedBuff, 1'800'000, kOwn, false)}},
@@ -226,7 +237,8 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
     expect_row(views.back(), kLearnedBuff, {"p:Wind Serum", "Wind Serum", kSerumIcon, nullptr, "lektvar", t2 + 1000 + 1'800'000,
                                             1'800'000, true, false, false});
     EXPECT_TRUE(row_of(views.back(), kPlainBuff)["odhad"].get<bool>());
-    EXPECT_EQ(file("buffy-predmety.json"), json::parse(R"({"20500000":510116005})"));
+    // Nothing was learned, so the file is left as it was.
+    EXPECT_EQ(text_of("buffy-predmety.json"), learned_text);
     json confirmed = remembered;
     confirmed["20500000"]["konec_ms"] = t2 + 1000 + 1'800'000;
     EXPECT_EQ(file("buffy-pamet.json"), confirmed);
@@ -367,6 +379,16 @@ TEST_F(ReplayTrackers, PetCollectionFileIsInstalledByTheNextRun)
     EXPECT_EQ(recent[0]["level"], 2);
     EXPECT_EQ(recent[0]["souly"], 13);
     EXPECT_EQ(file("pety-sbirka.json"), json::parse(R"({"1":[2,13]})"));
+
+    // A run in which the collection does not change reads the file and leaves it alone.
+    const std::string saved = "{\"1\": [2, 13]}\n";
+    write_spaced("pety-sbirka.json", saved);
+    test::ReplayOutput third = run({{kStartMs + 200'000, {}}});
+    pets = test::replay_events(third, "boj-pety");
+    ASSERT_FALSE(pets.empty());
+    EXPECT_TRUE(pets.back()["z_pameti"].get<bool>());
+    EXPECT_EQ(pets.back()["mam"], 1);
+    EXPECT_EQ(text_of("pety-sbirka.json"), saved);
 }
 
 } // namespace
