@@ -1,6 +1,7 @@
 // The buff, equipment and pet trackers end to end: game messages written into
 // a pcap file, replayed through the processing thread, checked in their
 // events and saved files, and the files read back by the next run.
+#include "boj/katalogy/nazvy_skillu.hpp"
 #include "podpora/buff_payloads.hpp"
 #include "podpora/combat_payloads.hpp"
 #include "podpora/docasna_slozka.hpp"
@@ -105,15 +106,15 @@ GameMessage own_record(const std::vector<test::BuffListEntry>& buffs = {})
 std::vector<std::uint32_t> ids_of(const json& view)
 {
     std::vector<std::uint32_t> ids;
-    for (const auto& row : view["buffy"])
-        ids.push_back(row["id"]);
+    for (const auto& row : view.at("buffy"))
+        ids.push_back(row.at("id"));
     return ids;
 }
 
 const json& row_of(const json& view, std::uint32_t id)
 {
-    for (const auto& row : view["buffy"])
-        if (row["id"] == id)
+    for (const auto& row : view.at("buffy"))
+        if (row.at("id") == id)
             return row;
     static const json none;
     ADD_FAILURE() << "no row " << id << " in " << view.dump();
@@ -124,9 +125,9 @@ const json& row_of(const json& view, std::uint32_t id)
 void expect_one_tick_time(const json& view)
 {
     std::set<std::uint64_t> nows;
-    for (const auto& row : view["buffy"])
-        if (row["zbyva_ms"] > 0)
-            nows.insert(row["konec_ms"].get<std::uint64_t>() - row["zbyva_ms"].get<std::uint64_t>());
+    for (const auto& row : view.at("buffy"))
+        if (row.at("zbyva_ms") > 0)
+            nows.insert(row.at("konec_ms").get<std::uint64_t>() - row.at("zbyva_ms").get<std::uint64_t>());
     EXPECT_LE(nows.size(), 1u) << view.dump();
 }
 
@@ -147,16 +148,16 @@ void expect_row(const json& view, std::uint32_t id, const RowFacts& f)
     const json& r = row_of(view, id);
     if (r.is_null())
         return;
-    EXPECT_EQ(r["klic"], f.klic);
-    EXPECT_EQ(r["nazev"], f.nazev);
-    EXPECT_EQ(r["ikona"], f.ikona);
-    EXPECT_EQ(r["druh"], f.druh);
-    EXPECT_EQ(r["skupina"], f.skupina);
-    EXPECT_EQ(r["konec_ms"], f.konec_ms);
-    EXPECT_EQ(r["trvani_ms"], f.trvani_ms);
-    EXPECT_EQ(r["vlastni"], f.vlastni);
-    EXPECT_EQ(r["odhad"], f.odhad);
-    EXPECT_EQ(r["pasivni"], f.pasivni);
+    EXPECT_EQ(r.at("klic"), f.klic);
+    EXPECT_EQ(r.at("nazev"), f.nazev);
+    EXPECT_EQ(r.at("ikona"), f.ikona);
+    EXPECT_EQ(r.at("druh"), f.druh);
+    EXPECT_EQ(r.at("skupina"), f.skupina);
+    EXPECT_EQ(r.at("konec_ms"), f.konec_ms);
+    EXPECT_EQ(r.at("trvani_ms"), f.trvani_ms);
+    EXPECT_EQ(r.at("vlastni"), f.vlastni);
+    EXPECT_EQ(r.at("odhad"), f.odhad);
+    EXPECT_EQ(r.at("pasivni"), f.pasivni);
 }
 
 constexpr std::uint32_t kPlainBuff = 30'000'000;  // neither catalog, item nor skill range
@@ -193,8 +194,10 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
     ASSERT_GE(views.size(), 2u);
     // The character record's list, by remaining time.
     EXPECT_EQ(ids_of(views.front()), (std::vector<std::uint32_t>{kSkillBuff, kOtherBuff, kPlainBuff}));
-    expect_row(views.front(), kSkillBuff, {"s:11010000", row_of(views.front(), kSkillBuff)["nazev"],
-                                           row_of(views.front(), kSkillBuff)["ikona"], nullptr, nullptr, t + 15'000,
+    // A skill buff takes its name and icon from the skill tables, under its skill key.
+    const SkillNameAndIcon skill = skill_name_and_icon(11'010'000);
+    expect_row(views.front(), kSkillBuff, {"s:11010000", skill.name ? json(*skill.name) : json(nullptr),
+                                           skill.icon ? json(*skill.icon) : json(nullptr), nullptr, nullptr, t + 15'000,
                                            20'000, true, false, false});
     expect_row(views.front(), kOtherBuff, {"b:987", nullptr, nullptr, nullptr, nullptr, t + 40'000, 40'000, false, false, true});
     // After the quiet minute the skill buff has run out and 987 was removed.
@@ -269,6 +272,25 @@ TEST_F(ReplayTrackers, BuffsWaitingInTheBacklogKeepTheirOwnMessageTimes)
     ASSERT_FALSE(views.empty());
     expect_row(views.front(), kPlainBuff, {"b:30000000", nullptr, nullptr, nullptr, nullptr, t + 250'000, 300'000, true, false, false});
     EXPECT_EQ(file("buffy-pamet.json"), json::parse(R"({"30000000":{"trvani_ms":300000,"konec_ms":)" + std::to_string(t + 250'000) + "}}"));
+}
+
+TEST_F(ReplayTrackers, WithoutTheCharacterRecordAnItemBuffRightAfterAnItemUseFindsTheOwnCharacter)
+{
+    // The capture began after the login, so no character record names the user's character.
+    const std::uint64_t t = kStartMs;
+    constexpr std::uint64_t someone = 7000;
+    test::ReplayOutput out = run({
+        {t, {test::item_use(kSerum)}},
+        {t + 500, {test::buff_applied(kOwn, 9, kLearnedBuff, 1'800'000, kOwn, true)}},
+        // Another character's buff is not the user's.
+        {t + 600, {test::buff_applied(someone, 3, kPlainBuff, 300'000, someone, false)}},
+    });
+    const auto views = test::replay_events(out, "boj-buffy");
+    ASSERT_FALSE(views.empty());
+    EXPECT_EQ(ids_of(views.back()), (std::vector<std::uint32_t>{kLearnedBuff}));
+    expect_row(views.back(), kLearnedBuff, {"p:Wind Serum", "Wind Serum", kSerumIcon, nullptr, "lektvar", t + 500 + 1'800'000,
+                                            1'800'000, true, false, false});
+    EXPECT_EQ(file("buffy-predmety.json"), json::parse(R"({"20500000":510116005})"));
 }
 
 constexpr std::uint64_t kSword = 0xA1, kRing = 0xB2, kSpare = 0xC3, kNewRing = 0xD4;
