@@ -233,7 +233,8 @@ TEST_F(ProcessingLoop, StopAndStartKeepsBuffsAndEquipmentAndReadsNoSavedFile)
     auto frames = GameTraffic::three_syncs(kStartMs);
     frames.push_back(frame_of(test::own_character_with_buffs(
         own, "Alena", 2001, 1,
-        {{.kind = 18, .instance = 7, .buff_id = 30'000'000, .duration_ms = 300'000, .end_server_ms = kStartMs + 250'000, .caster = own}})));
+        {{.kind = 18, .instance = 7, .buff_id = 30'000'000, .duration_ms = 300'000,
+          .end_server_ms = kStartMs + 250'000, .caster = own}})));
     frames.push_back(frame_of(test::full_inventory({{.serial = 0xA1, .item = 110'100'001, .slot = 1, .level = 7}})));
     (void)run(0, {{0, traffic.packet(50000, kStartUs, frames)}}, 800);
     ASSERT_TRUE(fs::exists(m_dir / "buffy-pamet.json"));

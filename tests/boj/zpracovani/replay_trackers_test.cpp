@@ -179,9 +179,11 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
     test::ReplayOutput first = run({
         {t,
          {own_record({
-             {.kind = 18, .instance = 7, .buff_id = kPlainBuff, .duration_ms = 300'000, .end_server_ms = server_now + 250'000, .caster = kOwn},
+             {.kind = 18, .instance = 7, .buff_id = kPlainBuff, .duration_ms = 300'000,
+              .end_server_ms = server_now + 250'000, .caster = kOwn},
              {.kind = 16, .buff_id = kSkillBuff, .duration_ms = 20'000, .end_server_ms = server_now + 15'000},
-             {.kind = 17, .instance = 8, .buff_id = kOtherBuff, .duration_ms = 40'000, .end_server_ms = server_now + 40'000, .caster = 6000},
+             {.kind = 17, .instance = 8, .buff_id = kOtherBuff, .duration_ms = 40'000,
+              .end_server_ms = server_now + 40'000, .caster = 6000},
          })}},
         {t + 1000, {test::item_use(kSerum)}},
         {t + 1400, {}, applied_head},
@@ -199,12 +201,14 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
     expect_row(views.front(), kSkillBuff, {"s:11010000", skill.name ? json(*skill.name) : json(nullptr),
                                            skill.icon ? json(*skill.icon) : json(nullptr), nullptr, nullptr, t + 15'000,
                                            20'000, true, false, false});
-    expect_row(views.front(), kOtherBuff, {"b:987", nullptr, nullptr, nullptr, nullptr, t + 40'000, 40'000, false, false, true});
+    expect_row(views.front(), kOtherBuff,
+               {"b:987", nullptr, nullptr, nullptr, nullptr, t + 40'000, 40'000, false, false, true});
     // After the quiet minute the skill buff has run out and 987 was removed.
     const json& last = views.back();
     EXPECT_EQ(ids_of(last), (std::vector<std::uint32_t>{kPlainBuff, kScrollBuff, kLearnedBuff}));
     expect_one_tick_time(last);
-    expect_row(last, kPlainBuff, {"b:30000000", nullptr, nullptr, nullptr, nullptr, t + 250'000, 300'000, true, false, false});
+    expect_row(last, kPlainBuff,
+               {"b:30000000", nullptr, nullptr, nullptr, nullptr, t + 250'000, 300'000, true, false, false});
     expect_row(last, kScrollBuff, {"p:Speed Scroll", "Speed Scroll", kScrollIcon, "Buff", "svitek", t + 1800 + 900'000, 900'000,
                                    true, false, false});
     expect_row(last, kLearnedBuff, {"p:Wind Serum", "Wind Serum", kSerumIcon, nullptr, "lektvar", t + 1500 + 1'800'000,
@@ -231,7 +235,8 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
     views = test::replay_events(second, "boj-buffy");
     ASSERT_GE(views.size(), 2u);
     EXPECT_EQ(ids_of(views.front()), (std::vector<std::uint32_t>{kPlainBuff, kScrollBuff, kLearnedBuff}));
-    expect_row(views.front(), kPlainBuff, {"b:30000000", nullptr, nullptr, nullptr, nullptr, t + 250'000, 300'000, true, true, false});
+    expect_row(views.front(), kPlainBuff,
+               {"b:30000000", nullptr, nullptr, nullptr, nullptr, t + 250'000, 300'000, true, true, false});
     expect_row(views.front(), kScrollBuff, {"p:Speed Scroll", "Speed Scroll", kScrollIcon, "Buff", "svitek", t + 1800 + 900'000,
                                             900'000, true, true, false});
     expect_row(views.front(), kLearnedBuff, {"p:Wind Serum", "Wind Serum", kSerumIcon, nullptr, "lektvar", t + 1500 + 1'800'000,
@@ -262,16 +267,20 @@ TEST_F(ReplayTrackers, BuffsReachTheirEventAndFilesAndTheNextRunsRestoreThem)
 TEST_F(ReplayTrackers, BuffsWaitingInTheBacklogKeepTheirOwnMessageTimes)
 {
     const std::uint64_t t = kStartMs;
-    const auto sync = [](std::uint64_t at) { return test::time_sync_frame(static_cast<std::int64_t>(at + kServerAhead)); };
+    const auto sync = [](std::uint64_t at) {
+        return test::time_sync_frame(static_cast<std::int64_t>(at + kServerAhead));
+    };
     const GameMessage record = own_record({{.kind = 18, .instance = 7, .buff_id = kPlainBuff, .duration_ms = 300'000,
                                             .end_server_ms = t + kServerAhead + 250'000, .caster = kOwn}});
     // Two syncs and the record wait until the third sync, five seconds later, chooses the connection.
-    test::ReplayOutput out = run({{t, {}, test::concat({sync(t), sync(t), frame_of(record)})}, {t + 5000, {}, sync(t + 5000)}},
-                                 false);
+    test::ReplayOutput out =
+        run({{t, {}, test::concat({sync(t), sync(t), frame_of(record)})}, {t + 5000, {}, sync(t + 5000)}}, false);
     const auto views = test::replay_events(out, "boj-buffy");
     ASSERT_FALSE(views.empty());
-    expect_row(views.front(), kPlainBuff, {"b:30000000", nullptr, nullptr, nullptr, nullptr, t + 250'000, 300'000, true, false, false});
-    EXPECT_EQ(file("buffy-pamet.json"), json::parse(R"({"30000000":{"trvani_ms":300000,"konec_ms":)" + std::to_string(t + 250'000) + "}}"));
+    expect_row(views.front(), kPlainBuff,
+               {"b:30000000", nullptr, nullptr, nullptr, nullptr, t + 250'000, 300'000, true, false, false});
+    EXPECT_EQ(file("buffy-pamet.json"),
+              json::parse(R"({"30000000":{"trvani_ms":300000,"konec_ms":)" + std::to_string(t + 250'000) + "}}"));
 }
 
 TEST_F(ReplayTrackers, WithoutTheCharacterRecordAnItemBuffRightAfterAnItemUseFindsTheOwnCharacter)
