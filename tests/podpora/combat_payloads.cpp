@@ -131,13 +131,13 @@ GameMessage party_roster(const std::vector<std::pair<std::string, std::uint32_t>
 GameMessage npc_killed(std::uint32_t template_id) { return PayloadBuilder{}.u32le(template_id).message(11863); }
 
 GameMessage buff_applied(std::uint64_t target, std::uint64_t instance, std::uint32_t buff_id, std::int64_t duration_ms,
-                         std::uint64_t caster, bool with_marker)
+                         std::uint64_t caster, bool with_marker, std::uint8_t kind)
 {
     PayloadBuilder b;
     b.varint(target);
     if (with_marker)
         b.u8(1);
-    b.u8(0).varint(instance).u32le(buff_id).i64le(duration_ms).zeros(8).varint(caster);
+    b.u8(kind).varint(instance).u32le(buff_id).i64le(duration_ms).zeros(8).varint(caster);
     return b.message(with_marker ? 10808 : 11064);
 }
 

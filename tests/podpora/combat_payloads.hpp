@@ -56,8 +56,9 @@ GameMessage entity_gone(std::uint64_t entity);
 GameMessage zone_change(std::uint32_t zone, float x = 0, float y = 0, float z = 0);
 GameMessage party_roster(const std::vector<std::pair<std::string, std::uint32_t>>& members);
 GameMessage npc_killed(std::uint32_t template_id);
+// 10808 with the marker byte, else 11064; kind 17 marks a passive buff.
 GameMessage buff_applied(std::uint64_t target, std::uint64_t instance, std::uint32_t buff_id, std::int64_t duration_ms,
-                         std::uint64_t caster, bool with_marker);
+                         std::uint64_t caster, bool with_marker, std::uint8_t kind = 0);
 GameMessage buff_removed(std::uint64_t target, std::uint64_t instance);
 
 } // namespace zv::test

@@ -2,6 +2,8 @@
 
 #include "boj/zpravy/fight_context.hpp"
 #include "boj/zpravy/normalizace.hpp"
+#include "podpora/buff_payloads.hpp"
+#include "podpora/combat_payloads.hpp"
 #include "podpora/payload_builder.hpp"
 
 #include <gtest/gtest.h>
@@ -32,26 +34,17 @@ const BuffCatalogs fake_catalogs{buff_table, item_table, &fake_skill};
 std::vector<std::uint8_t> applied(std::uint64_t target, std::uint64_t instance, std::uint32_t buff, std::int64_t duration,
                                   std::uint64_t caster, bool marker = false, std::uint8_t kind = 0)
 {
-    PayloadBuilder b;
-    b.varint(target);
-    if (marker)
-        b.u8(1);
-    b.u8(kind).varint(instance).u32le(buff).i64le(duration).zeros(8).varint(caster);
-    return b.build();
+    return test::buff_applied(target, instance, buff, duration, caster, marker, kind).payload;
 }
 
 std::vector<std::uint8_t> removed(std::uint64_t target, std::uint64_t instance)
 {
-    return PayloadBuilder{}.varint(target).u16le(1).varint(instance).build();
+    return test::buff_removed(target, instance).payload;
 }
 
 std::vector<std::uint8_t> item_use(std::uint32_t item, std::size_t size = 14)
 {
-    PayloadBuilder b;
-    b.u16le(772).zeros(8).u32le(item);
-    if (size > 14)
-        b.zeros(size - 14);
-    return b.build();
+    return test::item_use(item, size - 14).payload;
 }
 
 class BuffTrackerTest : public ::testing::Test {
@@ -272,14 +265,13 @@ protected:
 
     static void kind16(PayloadBuilder& b, std::uint32_t buff, std::int64_t duration, std::uint64_t end)
     {
-        b.u8(16).u8(0).u32le(buff).i64le(duration).u64le(end);
+        b.bytes(test::buff_list_entry({.kind = 16, .buff_id = buff, .duration_ms = duration, .end_server_ms = end}));
     }
     static void kind17(PayloadBuilder& b, std::uint8_t kind, std::uint64_t instance, std::uint32_t buff,
                        std::int64_t duration, std::uint64_t end, std::optional<std::uint64_t> caster)
     {
-        b.u8(kind).varint(instance).u32le(buff).i64le(duration).u64le(end);
-        if (caster)
-            b.varint(*caster);
+        b.bytes(test::buff_list_entry(
+            {.kind = kind, .instance = instance, .buff_id = buff, .duration_ms = duration, .end_server_ms = end, .caster = caster}));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "boj/vybava/equipment_tracker.hpp"
 
 #include "boj/zpravy/fight_context.hpp"
+#include "podpora/equipment_payloads.hpp"
 #include "podpora/payload_builder.hpp"
 
 #include <gtest/gtest.h>
@@ -10,64 +11,22 @@ namespace {
 
 using test::PayloadBuilder;
 
-struct Record {
-    std::uint64_t serial = 0;
-    std::uint32_t item = 1'000'000;
-    std::uint8_t container = 11;
-    std::uint32_t slot = 1;
-    std::uint8_t level = 0;
-    std::vector<SoulbindStat> soulbind;
-    std::string name;
-    std::uint64_t amount = 1;
-};
+using Record = test::ItemRecord;
 
-void soulbind_block(PayloadBuilder& b, const std::vector<SoulbindStat>& stats)
-{
-    b.u8(static_cast<std::uint8_t>(stats.size()));
-    for (auto [id, value] : stats)
-        b.u16le(id).u32le(value);
-    b.u8(static_cast<std::uint8_t>(stats.size()));
-    for (auto [id, value] : stats)
-        b.u16le(id).u32le(0);
-}
+void soulbind_block(PayloadBuilder& b, const std::vector<SoulbindStat>& stats) { b.bytes(test::soulbind_block(stats)); }
 
-void record(PayloadBuilder& b, const Record& r)
-{
-    const std::size_t start = b.size();
-    b.u8(1).u64le(r.serial).u32le(r.item).u64le(r.amount).u8(r.container).u32le(r.slot);
-    if (r.name.empty())
-        b.u8(0);
-    else
-        b.short_string(r.name);
-    b.zeros(8).u8(r.level).zeros(2);
-    if (!r.soulbind.empty()) {
-        while (b.size() - start < 40)
-            b.u8(0);
-        soulbind_block(b, r.soulbind);
-    }
-}
+void record(PayloadBuilder& b, const Record& r) { b.bytes(test::item_record(r)); }
 
-std::vector<std::uint8_t> inventory(std::initializer_list<Record> records)
-{
-    PayloadBuilder b;
-    for (const Record& r : records)
-        record(b, r);
-    b.zeros(4);
-    return b.build();
-}
+std::vector<std::uint8_t> inventory(std::initializer_list<Record> records) { return test::inventory_payload(records); }
 
 std::vector<std::uint8_t> level_update(std::uint64_t serial, std::uint8_t level)
 {
-    return PayloadBuilder{}.zeros(2).u64le(serial).u8(level).build();
+    return test::item_level(serial, level).payload;
 }
 
 std::vector<std::uint8_t> slot_list(std::initializer_list<std::pair<std::uint64_t, std::uint8_t>> entries)
 {
-    PayloadBuilder b;
-    b.zeros(3).varint(entries.size());
-    for (auto [serial, slot] : entries)
-        b.u64le(serial).u8(slot);
-    return b.build();
+    return test::slot_assignments(false, entries).payload;
 }
 
 TEST(EquipmentItems, RecordFieldsNamesAndLevels)

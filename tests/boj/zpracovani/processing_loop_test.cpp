@@ -2,6 +2,9 @@
 
 #include "boj/historie/historie_soubor.hpp"
 #include "boj/meter_state.hpp"
+#include "podpora/buff_payloads.hpp"
+#include "podpora/combat_payloads.hpp"
+#include "podpora/equipment_payloads.hpp"
 #include "podpora/game_traffic.hpp"
 #include "podpora/otravit.hpp"
 #include "podpora/pcap_file_reader.hpp"
@@ -220,6 +223,45 @@ TEST_F(ProcessingLoop, StopAndStartResumesCountersAndFightButNotConnections)
     auto third = named(run(0, {}, 800), "boj-stav");
     ASSERT_FALSE(third.empty());
     EXPECT_EQ(third[0]["paketu"], 0);
+}
+
+TEST_F(ProcessingLoop, StopAndStartKeepsBuffsAndEquipmentAndReadsNoSavedFile)
+{
+    GameTraffic traffic;
+    auto frame_of = [](const GameMessage& m) { return GameTraffic::frame(m.code, m.payload); };
+    constexpr std::uint64_t own = 5000;
+    auto frames = GameTraffic::three_syncs(kStartMs);
+    frames.push_back(frame_of(test::own_character_with_buffs(
+        own, "Alena", 2001, 1,
+        {{.kind = 18, .instance = 7, .buff_id = 30'000'000, .duration_ms = 300'000,
+          .end_server_ms = kStartMs + 250'000, .caster = own}})));
+    frames.push_back(frame_of(test::full_inventory({{.serial = 0xA1, .item = 110'100'001, .slot = 1, .level = 7}})));
+    (void)run(0, {{0, traffic.packet(50000, kStartUs, frames)}}, 800);
+    ASSERT_TRUE(fs::exists(m_dir / "buffy-pamet.json"));
+
+    // Files that now say otherwise are not read by a run that resumes the parked state.
+    std::ofstream(m_dir / "buffy-pamet.json") << "{}";
+    std::ofstream(m_dir / "buffy-predmety.json") << R"({"30000000":510116005})";
+    auto again = GameTraffic::three_syncs(kStartMs + 10'000);
+    again.push_back(frame_of(test::own_character(own, "Alena", 2001, 1)));
+    again.push_back(frame_of(test::item_level(0xA1, 8)));
+    auto events = run(0, {{100, traffic.packet(50001, kStartUs + 10'000'000, again)}}, 800);
+
+    // The record leaves out the remembered buff, which is still live: now an estimate.
+    auto buffs = named(events, "boj-buffy");
+    ASSERT_FALSE(buffs.empty());
+    ASSERT_EQ(buffs.back()["buffy"].size(), 1u);
+    const auto& row = buffs.back()["buffy"][0];
+    EXPECT_EQ(row["klic"], "b:30000000");
+    EXPECT_TRUE(row["odhad"].get<bool>());
+    EXPECT_EQ(row["konec_ms"], kStartMs + 250'000);
+    auto gear = named(events, "boj-vybava");
+    ASSERT_FALSE(gear.empty());
+    ASSERT_FALSE(gear.back()["zmeny"].empty());
+    EXPECT_EQ(gear.back()["zmeny"][0]["druh"], "vylepseno");
+    EXPECT_EQ(gear.back()["zmeny"][0]["z"]["uroven"], 7);
+    std::ifstream in(m_dir / "buffy-pamet.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{}");
 }
 
 TEST_F(ProcessingLoop, RecordingHoldsTheGameConnectionFromItsFirstPacketAndTsharkReadsIt)

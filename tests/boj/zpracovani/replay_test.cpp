@@ -4,6 +4,7 @@
 #include "podpora/pcap_file_writer.hpp"
 #include "podpora/planned_capture.hpp"
 #include "podpora/payload_builder.hpp"
+#include "podpora/replay_output.hpp"
 #include "podpora/world_payloads.hpp"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,7 @@ struct Expected {
     bool operator==(const Expected&) const = default;
 };
 
-struct Output {
-    int exit_code = 0;
-    std::vector<nlohmann::json> lines;
-    std::string err;
-};
+using Output = test::ReplayOutput;
 
 class Replay : public ::testing::Test {
 protected:
@@ -46,32 +43,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    Output replay(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {"--data", (m_dir / "data").string()});
-        auto parsed = parse_replay_arguments(args);
-        EXPECT_TRUE(parsed.options) << parsed.error;
-        std::FILE* out = std::tmpfile();
-        std::FILE* err = std::tmpfile();
-        Output o;
-        o.exit_code = run_replay(*parsed.options, out, err);
-        std::rewind(out);
-        char buf[65536];
-        std::string line;
-        while (std::fgets(buf, sizeof buf, out)) {
-            line += buf;
-            if (!line.empty() && line.back() == '\n') {
-                o.lines.push_back(nlohmann::json::parse(line));
-                line.clear();
-            }
-        }
-        std::rewind(err);
-        while (std::fgets(buf, sizeof buf, err))
-            o.err += buf;
-        std::fclose(out);
-        std::fclose(err);
-        return o;
-    }
+    Output replay(std::vector<std::string> args) { return test::replay_in_process(m_dir / "data", std::move(args)); }
 
     fs::path m_dir;
 };
@@ -91,14 +63,7 @@ std::vector<Expected> dispatched(const Output& o)
     return out;
 }
 
-std::vector<nlohmann::json> events(const Output& o, const std::string& name)
-{
-    std::vector<nlohmann::json> out;
-    for (const auto& l : o.lines)
-        if (l.contains("udalost") && l["udalost"] == name)
-            out.push_back(l["data"]);
-    return out;
-}
+std::vector<nlohmann::json> events(const Output& o, const std::string& name) { return test::replay_events(o, name); }
 
 Bytes sync_payload(std::uint64_t ms)
 {
