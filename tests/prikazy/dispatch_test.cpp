@@ -2,6 +2,7 @@
 
 #include "podpora/fake_app.hpp"
 #include "podpora/otravit.hpp"
+#include "podpora/tcp_klient.hpp"
 #include "prikazy/prikazy_boj.hpp"
 #include "spolecne/json_cteni.hpp"
 #include "stav/boj.hpp"
@@ -84,6 +85,21 @@ protected:
         return call(name, parsed.value().value, parsed.value().repeated_keys);
     }
 
+    // The sign-in server's thread holds our application handle: a callback ends it
+    // before the handle goes away, instead of leaving it waiting at the exit.
+    void finish_sign_in(std::uint16_t port)
+    {
+        EXPECT_EQ(test::status_line(test::http_exchange(port, "GET /zv-prihlaseni?code=c&state=s HTTP/1.1\r\n\r\n")),
+            "HTTP/1.1 200 OK");
+        auto signed_in = [this] {
+            auto events = m_app.recorded().events();
+            return std::any_of(events.begin(), events.end(), [](const auto& e) { return e.name == "ucet-prihlaseni"; });
+        };
+        for (int i = 0; i < 500 && !signed_in(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(signed_in());
+    }
+
     StateRegistry m_states;
     test::FakeApp m_app;
     std::vector<std::function<void()>> m_tasks;
@@ -101,6 +117,8 @@ TEST_F(Dispatcher, HandlesEachOfTheCommandsAndAnswersOnce)
         Outcome o = call(name);
         EXPECT_TRUE(o.handled) << name;
         EXPECT_EQ(o.answers, 1) << name;
+        if (name == "ucet_cekej_na_prihlaseni" && o.answer.ok)
+            finish_sign_in(static_cast<std::uint16_t>(std::stoul(o.answer.text)));
     }
 }
 
