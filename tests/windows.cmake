@@ -26,6 +26,10 @@ set(ZV_WINDOWS_SKIPPED_CASES
   # Windows refuses to replace a file that a reader holds open, so a save may
   # fail while the test's reader looks; the program retries such saves later.
   "historie_soubor_test=HistoryFile.ConcurrentSavesDeletesAndReadsNeverLoseOrTearTheFile"
+  # Calling every command runs the real schtasks, netsh and raw sockets; wine
+  # runs them only in part, and under load its schtasks or the exit after a
+  # real capture can hang. The portable parts of those commands have their own tests.
+  "dispatch_test=Dispatcher.HandlesEachOfTheCommandsAndAnswersOnce"
   "poe2_prikazy_test=Poe2Commands.FollowReportStateAndStop:Poe2Commands.FollowingTheSameFileTwiceLeavesOneFollower:Poe2Commands.AnUnreadableFollowedFileIsTheSystemsErrorText:Poe2FindCommand.AnswersTheFoundFilesAsTexts")
 
 # Environment of single programs under wine. The other programs run in UTC,
