@@ -61,6 +61,11 @@ struct ReassembledBytes {
     bool empty() const { return !jumped && before_jump.empty() && in_place.empty() && bytes.empty(); }
 };
 
+// Makes `flow` equal to a fresh GameFlow (the key included) while keeping the
+// storage of its small buffers, for reuse under another key. Every field of
+// GameFlow must be reset here.
+void empty_game_flow(GameFlow& flow);
+
 // Files one segment that carries no FIN or RST, or the payload of one that does
 // (the caller removes the flow afterwards). `out` is cleared first.
 void reassemble_segment(GameFlow& flow, const TcpSegment& segment, std::uint64_t capture_ms, ReassembledBytes& out);
