@@ -23,6 +23,7 @@ struct StoredSegment {
     std::vector<std::uint8_t> bytes;
 };
 
+// A new field needs its reset in empty_game_flow too.
 struct GameFlow {
     ConnectionKey key;
     std::optional<std::uint32_t> expected;
