@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -124,14 +125,15 @@ public:
     {
     }
     std::uint64_t now_ms() override { return m_real->now_ms(); }
-    zv::ReceivedPacket receive(zv::PacketReceiver& receiver, std::uint64_t) override
+    zv::ReceivedPacket receive(zv::PacketReceiver& receiver, std::uint64_t deadline_ms) override
     {
         if (m_next == m_packets.size()) {
             m_stop->store(true);
             return {};
         }
         (void)m_sender.try_send(std::move(m_packets[m_next++]));
-        return receiver.receive_for(std::chrono::milliseconds(0));
+        // The real clock's receive, so the timed turn is the production turn.
+        return m_real->receive(receiver, deadline_ms);
     }
 
 private:
@@ -149,22 +151,30 @@ void run_batch(benchmark::State& state, const std::vector<zv::CapturedPacket>& b
     std::uint64_t packets = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        zv::Boj boj(zv::BojSetup{dir / "nahravky-boje", dir / "historie-boje.json", {}, {}});
+        auto boj = std::make_unique<zv::Boj>(zv::BojSetup{dir / "nahravky-boje", dir / "historie-boje.json", {}, {}});
         auto stop = std::make_shared<std::atomic<bool>>(false);
         auto channel = zv::make_packet_channel();
         auto clock = std::make_shared<FeedingClock>(batch, channel.sender, stop);
         channel.sender.release();
-        auto start = zv::consumer_start_for(boj, std::move(channel.receiver), stop,
+        auto start = zv::consumer_start_for(*boj, std::move(channel.receiver), stop,
                                             std::make_shared<std::atomic<std::uint64_t>>(0), "npcap",
                                             std::make_shared<NullEmitter>());
         start.clock = clock;
-        boj.running->store(true);
+        boj->running->store(true);
         state.ResumeTiming();
         zv::run_capture_consumer(std::move(start));
         packets += batch.size();
+        // The copies of the batch and the parked state are setup, not the packet path.
+        state.PauseTiming();
+        clock.reset();
+        boj.reset();
+        state.ResumeTiming();
     }
     state.counters["packets/s"] = benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(static_cast<std::int64_t>(stream_bytes * state.iterations()));
+    if (stream_bytes > 0)
+        state.counters["MB/s"] =
+            benchmark::Counter(static_cast<double>(stream_bytes * state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     fs::remove_all(dir);
 }
 

@@ -1,5 +1,7 @@
 #include "boj/ramec/flow_table.hpp"
 
+#include <iterator>
+
 namespace zv {
 
 GameFlow* FlowTable::find(const ConnectionKey& key)
@@ -20,19 +22,55 @@ GameFlow& FlowTable::find_or_insert(const ConnectionKey& key, const std::optiona
         return *flow;
     if (m_flows.size() >= kMaxFlows)
         evict(game_connection);
-    GameFlow& flow = m_flows[key];
-    flow.key = key;
-    return flow;
+    if (m_spare.empty()) {
+        GameFlow& flow = m_flows[key];
+        flow.key = key;
+        return flow;
+    }
+    Map::node_type node = std::move(m_spare.back());
+    m_spare.pop_back();
+    node.key() = key;
+    node.mapped().key = key;
+    return m_flows.insert(std::move(node)).position->second;
 }
 
-bool FlowTable::remove(const ConnectionKey& key) { return m_flows.erase(key) > 0; }
+bool FlowTable::remove(const ConnectionKey& key)
+{
+    Map::node_type node = m_flows.extract(key);
+    if (node.empty())
+        return false;
+    set_aside(std::move(node));
+    return true;
+}
+
+void FlowTable::clear()
+{
+    m_flows.clear();
+    m_spare.clear();
+}
 
 void FlowTable::evict(const std::optional<ConnectionKey>& game_connection)
 {
     auto is_game = [&](const ConnectionKey& key) { return game_connection && *game_connection == key; };
-    std::erase_if(m_flows, [&](const auto& entry) { return entry.second.time_sync_count == 0 && !is_game(entry.first); });
+    auto drop_if = [&](auto&& doomed) {
+        for (auto it = m_flows.begin(); it != m_flows.end();) {
+            auto next = std::next(it);
+            if (doomed(*it))
+                set_aside(m_flows.extract(it));
+            it = next;
+        }
+    };
+    drop_if([&](const auto& entry) { return entry.second.time_sync_count == 0 && !is_game(entry.first); });
     if (m_flows.size() >= kMaxFlows)
-        std::erase_if(m_flows, [&](const auto& entry) { return !is_game(entry.first); });
+        drop_if([&](const auto& entry) { return !is_game(entry.first); });
+}
+
+void FlowTable::set_aside(Map::node_type node)
+{
+    if (m_spare.size() >= kMaxFlows)
+        return;
+    empty_game_flow(node.mapped());
+    m_spare.push_back(std::move(node));
 }
 
 } // namespace zv

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace zv {
 
@@ -24,14 +25,18 @@ public:
     GameFlow& find_or_insert(const ConnectionKey& key, const std::optional<ConnectionKey>& game_connection);
 
     bool remove(const ConnectionKey& key);
-    void clear() { m_flows.clear(); }
+    void clear();
     std::size_t size() const { return m_flows.size(); }
     const Map& flows() const { return m_flows; }
 
 private:
     void evict(const std::optional<ConnectionKey>& game_connection);
+    void set_aside(Map::node_type node);
 
     Map m_flows;
+    // Entries that left the table, emptied, for the next new connections: a
+    // stream of short foreign connections then allocates nothing per flow.
+    std::vector<Map::node_type> m_spare;
 };
 
 } // namespace zv

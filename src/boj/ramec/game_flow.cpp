@@ -107,6 +107,25 @@ void drain_tcp_segments(GameFlow& flow, std::vector<std::uint8_t>& out)
     flow.expected = e;
 }
 
+void empty_game_flow(GameFlow& flow)
+{
+    // A buffer that once held a large unparsed rest is not worth pinning.
+    constexpr std::size_t kKeptStreamCapacity = 64 * 1024;
+    flow.key = ConnectionKey{};
+    flow.expected.reset();
+    flow.stored.clear();
+    flow.pending_bytes = 0;
+    flow.gap_start.reset();
+    flow.stream.clear();
+    if (flow.stream.capacity() > kKeptStreamCapacity)
+        std::vector<std::uint8_t>().swap(flow.stream);
+    flow.synced = false;
+    flow.backlog.clear();
+    flow.backlog_bytes = 0;
+    flow.last_seen = 0;
+    flow.time_sync_count = 0;
+}
+
 void reassemble_segment(GameFlow& flow, const TcpSegment& segment, std::uint64_t capture_ms, ReassembledBytes& out)
 {
     out.clear();

@@ -23,6 +23,7 @@ struct StoredSegment {
     std::vector<std::uint8_t> bytes;
 };
 
+// A new field needs its reset in empty_game_flow too.
 struct GameFlow {
     ConnectionKey key;
     std::optional<std::uint32_t> expected;
@@ -60,6 +61,11 @@ struct ReassembledBytes {
     }
     bool empty() const { return !jumped && before_jump.empty() && in_place.empty() && bytes.empty(); }
 };
+
+// Makes `flow` equal to a fresh GameFlow (the key included) while keeping the
+// storage of its small buffers, for reuse under another key. Every field of
+// GameFlow must be reset here.
+void empty_game_flow(GameFlow& flow);
 
 // Files one segment that carries no FIN or RST, or the payload of one that does
 // (the caller removes the flow afterwards). `out` is cleared first.

@@ -19,12 +19,12 @@ bool acceptable_position(float x, float y, float z)
 
 std::uint64_t message_time_ms(std::int64_t time) { return time > 0 ? static_cast<std::uint64_t>(time) : 0; }
 
-bool is_one_of(std::uint16_t code, std::initializer_list<std::uint16_t> codes)
+// The lists are fixed at compile time, so each test is a few compares and no
+// list is built per message.
+template <std::uint16_t... Codes>
+bool is_one_of(std::uint16_t code)
 {
-    for (auto c : codes)
-        if (c == code)
-            return true;
-    return false;
+    return ((code == Codes) || ...);
 }
 
 } // namespace
@@ -61,23 +61,23 @@ void dispatch_game_message(MeterState& state, const GameMessage& message, std::i
     if (!combat_gated || state.funkce.dps)
         decode_combat_message(state.fight, message, message_time_ms(time));
 
-    if (is_one_of(code, {kod::server_time, kod::abyss_end, kod::legion_message, kod::core_owners, kod::abyss_events_a,
-                         kod::abyss_events_b, kod::abyss_events_c, kod::system_notice, kod::rewards}))
+    if (is_one_of<kod::server_time, kod::abyss_end, kod::legion_message, kod::core_owners, kod::abyss_events_a,
+                  kod::abyss_events_b, kod::abyss_events_c, kod::system_notice, kod::rewards>(code))
         world_stage(state, message, time);
-    if (is_one_of(code, {kod::npc_killed, kod::entity_appear, kod::entity_gone}))
+    if (is_one_of<kod::npc_killed, kod::entity_appear, kod::entity_gone>(code))
         boss_sighting_stage(state, message, time);
 
-    if (is_one_of(code, {kod::full_inventory, kod::inventory_changes}))
+    if (is_one_of<kod::full_inventory, kod::inventory_changes>(code))
         currency_stage(state, message, time);
 
-    if (state.funkce.pety && is_one_of(code, {kod::pet_collection, kod::pet_souls, kod::zone_change, kod::entity_appear,
-                                              kod::entity_gone, kod::pet_item}))
+    if (state.funkce.pety && is_one_of<kod::pet_collection, kod::pet_souls, kod::zone_change, kod::entity_appear,
+                                             kod::entity_gone, kod::pet_item>(code))
         pet_stage(state, message, time);
-    if (state.funkce.vybava && is_one_of(code, {kod::full_inventory, kod::inventory_changes, kod::inventory_payload,
-                                                kod::equipment_a, kod::equipment_b}))
+    if (state.funkce.vybava && is_one_of<kod::full_inventory, kod::inventory_changes, kod::inventory_payload,
+                                               kod::equipment_a, kod::equipment_b>(code))
         equipment_stage(state, message, time);
-    if (state.funkce.buffy && is_one_of(code, {kod::server_time, kod::item_use, kod::buff_applied_marked,
-                                               kod::buff_applied, kod::buff_removed, kod::own_character}))
+    if (state.funkce.buffy && is_one_of<kod::server_time, kod::item_use, kod::buff_applied_marked,
+                                              kod::buff_applied, kod::buff_removed, kod::own_character>(code))
         buff_stage(state, message, time);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zv {
 namespace {
 
@@ -61,6 +63,59 @@ TEST(FlowTable, LookupOfAKnownKeyNeverEvicts)
         t.find_or_insert(key(i), std::nullopt);
     t.find_or_insert(key(5), std::nullopt);
     EXPECT_EQ(t.size(), kMaxFlows);
+}
+
+// A flow that left the table must come back under its next key as if new:
+// anything kept from the old connection would corrupt the new one's stream.
+TEST(FlowTable, AFlowThatLeftComesBackFresh)
+{
+    auto fill = [](GameFlow& f) {
+        f.expected = 77;
+        f.stored.push_back(StoredSegment{90, {1, 2, 3}});
+        f.pending_bytes = 3;
+        f.gap_start = 5;
+        f.stream = {0x0E, 0x00};
+        f.synced = true;
+        f.backlog.push_back(TimedMessage{GameMessage{54, {9}}, 12});
+        f.backlog_bytes = 65;
+        f.last_seen = 1234;
+        f.time_sync_count = 2;
+    };
+    auto expect_fresh = [](const GameFlow* f, const ConnectionKey& k, const std::string& how) {
+        ASSERT_NE(f, nullptr) << how;
+        EXPECT_EQ(f->key, k) << how;
+        EXPECT_FALSE(f->expected) << how;
+        EXPECT_TRUE(f->stored.empty()) << how;
+        EXPECT_EQ(f->pending_bytes, 0u) << how;
+        EXPECT_FALSE(f->gap_start) << how;
+        EXPECT_TRUE(f->stream.empty()) << how;
+        EXPECT_FALSE(f->synced) << how;
+        EXPECT_TRUE(f->backlog.empty()) << how;
+        EXPECT_EQ(f->backlog_bytes, 0u) << how;
+        EXPECT_EQ(f->last_seen, 0u) << how;
+        EXPECT_EQ(f->time_sync_count, 0u) << how;
+    };
+
+    FlowTable removed;
+    fill(removed.find_or_insert(key(1), std::nullopt));
+    ASSERT_TRUE(removed.remove(key(1)));
+    expect_fresh(&removed.find_or_insert(key(2), std::nullopt), key(2), "after a FIN or RST");
+    EXPECT_EQ(removed.size(), 1u);
+
+    FlowTable evicted;
+    for (std::uint32_t i = 0; i < kMaxFlows; ++i) {
+        fill(evicted.find_or_insert(key(i), std::nullopt));
+        evicted.find(key(i))->time_sync_count = 0;
+    }
+    expect_fresh(&evicted.find_or_insert(key(1000), std::nullopt), key(1000), "after an eviction");
+    for (std::uint32_t i = 0; i < kMaxFlows; ++i)
+        expect_fresh(&evicted.find_or_insert(key(2000 + i), std::nullopt), key(2000 + i), "refilled");
+    EXPECT_EQ(evicted.size(), 1u);
+
+    // The same key returning is a new connection too.
+    fill(evicted.find_or_insert(key(1000), std::nullopt));
+    ASSERT_TRUE(evicted.remove(key(1000)));
+    expect_fresh(&evicted.find_or_insert(key(1000), std::nullopt), key(1000), "same key again");
 }
 
 } // namespace
