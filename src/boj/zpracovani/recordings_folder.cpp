@@ -1,5 +1,6 @@
 #include "boj/zpracovani/recordings_folder.hpp"
 
+#include "spolecne/desitkove.hpp"
 #include "spolecne/utf8.hpp"
 
 #include <algorithm>
@@ -30,21 +31,7 @@ std::optional<std::uint64_t> parse_recording_name(std::string_view name)
     if (name.size() <= name_prefix.size() + name_suffix.size() || !name.starts_with(name_prefix)
         || !name.ends_with(name_suffix))
         return std::nullopt;
-    auto number = name.substr(name_prefix.size(), name.size() - name_prefix.size() - name_suffix.size());
-    if (number.starts_with('+'))
-        number.remove_prefix(1);
-    if (number.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : number) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    return parse_decimal(name.substr(name_prefix.size(), name.size() - name_prefix.size() - name_suffix.size()));
 }
 
 std::optional<RecordingEntry> next_recording_entry(std::filesystem::directory_iterator& it)
