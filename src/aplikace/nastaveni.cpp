@@ -3,6 +3,7 @@
 #include "aplikace/lista.hpp"
 #include "aplikace/start.hpp"
 #include "platforma/slozky.hpp"
+#include "spusteni/presun_autostartu.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,7 @@ SetupSteps system_setup_steps()
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
         return ms > 0 ? static_cast<std::uint64_t>(ms) : std::uint64_t{0};
     };
+    s.move_autostart_entry = [] { (void)move_autostart_entry_to_task(system_autostart_entry_move()); };
     return s;
 }
 
@@ -73,6 +75,9 @@ Result<void> setup_application(AppHandle& app, const SetupSteps& steps)
 
     if (auto tray = create_program_tray(app); !tray)
         return tray;
+
+    if (steps.move_autostart_entry)
+        steps.move_autostart_entry();
 
     const auto args = app.args();
     if (std::find(args.begin(), args.end(), k_hidden_option) != args.end() && app.has_window("main"))

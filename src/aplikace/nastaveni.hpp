@@ -1,6 +1,7 @@
 #pragma once
 // The setup hook: where the program's files live, the pruning of old
-// recordings, the managed states, the tray icon, and the hidden start.
+// recordings, the managed states, the tray icon, the move of an older
+// start-with-Windows entry, and the hidden start.
 
 #include "prikazy/app_handle.hpp"
 #include "spolecne/vysledek.hpp"
@@ -36,6 +37,8 @@ struct SetupSteps {
     std::function<void(const std::filesystem::path& recordings, std::uint64_t now_ms)> prune;
     // Builds and registers the managed states from the folders.
     std::function<Result<void>(AppHandle&, const AppFolders&)> register_states;
+    // Moves an enabled start-with-Windows entry of the shell to the scheduled task; empty: nothing to move.
+    std::function<void()> move_autostart_entry;
 };
 
 // The process's own steps: the system's folders and clock.

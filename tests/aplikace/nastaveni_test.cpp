@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 #include <unistd.h>
 
 namespace zv {
@@ -123,6 +124,21 @@ TEST(SetupApplication, HiddenStartHidesMain)
     test::FakeAppHandle without_main;
     without_main.argv = {"zv-app", "--skryte"};
     EXPECT_TRUE(setup_application(without_main, steps_with(dir, true, rec)).ok());
+}
+
+TEST(SetupApplication, MovesTheAutostartEntryBeforeTheHiddenStartHidesMain)
+{
+    TempDir dir;
+    Recorded rec;
+    test::FakeAppHandle app;
+    app.add_window("main");
+    app.argv = {"zv-app", "--skryte"};
+    auto steps = steps_with(dir, true, rec);
+    std::vector<bool> main_visible_at_move;
+    steps.move_autostart_entry = [&] { main_visible_at_move.push_back(app.windows["main"].visible); };
+    ASSERT_TRUE(setup_application(app, steps).ok());
+    EXPECT_EQ(main_visible_at_move, std::vector<bool>{true});
+    EXPECT_FALSE(app.windows["main"].visible);
 }
 
 TEST(SetupApplication, AStateRegistrationErrorStopsSetup)

@@ -23,4 +23,8 @@ std::optional<std::filesystem::path> autostart_folder()
     return std::nullopt;
 }
 
+Result<bool> shell_autostart_entry_enabled() { return false; }
+
+Result<void> disable_shell_autostart_entry() { return {}; }
+
 } // namespace zv::platforma
