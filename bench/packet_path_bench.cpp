@@ -1,6 +1,7 @@
 // Packet decoding, and reassembly plus framing of a synced game flow and of a
 // foreign flow that never syncs.
 #include "boj/ramec/packet_path.hpp"
+#include "podpora/game_frame_builder.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -10,21 +11,10 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using zv::test::Bytes;
 constexpr std::uint64_t kStartMs = 1'700'000'000'000;
 
-void put_frame(Bytes& out, std::uint16_t code, const Bytes& payload)
-{
-    std::uint64_t length = payload.size() + 6;
-    do {
-        std::uint8_t b = length & 0x7F;
-        length >>= 7;
-        out.push_back(static_cast<std::uint8_t>(b | (length ? 0x80 : 0)));
-    } while (length);
-    out.push_back(static_cast<std::uint8_t>(code >> 8));
-    out.push_back(static_cast<std::uint8_t>(code));
-    out.insert(out.end(), payload.begin(), payload.end());
-}
+void put(Bytes& out, const Bytes& frame) { out.insert(out.end(), frame.begin(), frame.end()); }
 
 // About 4 MiB of 20..200-byte messages with a time sync now and then.
 Bytes game_stream()
@@ -34,16 +24,13 @@ Bytes game_stream()
     int i = 0;
     while (s.size() < (4u << 20)) {
         if (i++ % 50 == 0) {
-            Bytes t(8);
-            for (int k = 0; k < 8; ++k)
-                t[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(kStartMs >> (8 * k));
-            put_frame(s, 54, t);
+            put(s, zv::test::time_sync_frame(static_cast<std::int64_t>(kStartMs)));
             continue;
         }
         Bytes p(20 + rng() % 181);
         for (auto& b : p)
             b = static_cast<std::uint8_t>(0x40 + rng() % 64);
-        put_frame(s, static_cast<std::uint16_t>(0x0438 + rng() % 8), p);
+        put(s, zv::test::game_frame(static_cast<std::uint16_t>(0x0438 + rng() % 8), p));
     }
     return s;
 }

@@ -4,6 +4,8 @@
 // --rychle runs it.
 #include "boj/zpracovani/capture_consumer.hpp"
 #include "boj/zpracovani/replay.hpp"
+#include "podpora/game_frame_builder.hpp"
+#include "podpora/tcp_packet_builder.hpp"
 #include "spolecne/udalosti.hpp"
 
 #include <benchmark/benchmark.h>
@@ -17,63 +19,41 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using zv::test::Bytes;
 constexpr std::uint64_t kStartUs = 1'700'000'000'000'000;
 
+// A TCP packet from 10.0.x.y (x.y = src_host) to 10.0.0.1.
 Bytes ipv4_tcp(std::uint32_t src_host, std::uint16_t sport, std::uint16_t dport, std::uint32_t seq, const Bytes& payload)
 {
-    const std::size_t total = 40 + payload.size();
-    Bytes p = {0x45, 0, static_cast<std::uint8_t>(total >> 8), static_cast<std::uint8_t>(total), 0, 1, 0x40, 0, 64, 6, 0,
-               0, 10, static_cast<std::uint8_t>(src_host >> 16), static_cast<std::uint8_t>(src_host >> 8),
-               static_cast<std::uint8_t>(src_host), 10, 0, 0, 1,
-               static_cast<std::uint8_t>(sport >> 8), static_cast<std::uint8_t>(sport),
-               static_cast<std::uint8_t>(dport >> 8), static_cast<std::uint8_t>(dport),
-               static_cast<std::uint8_t>(seq >> 24), static_cast<std::uint8_t>(seq >> 16),
-               static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq), 0, 0, 0, 0, 0x50, 0x18, 0xFF, 0xFF,
-               0, 0, 0, 0};
-    p.insert(p.end(), payload.begin(), payload.end());
-    return p;
+    zv::test::TcpPacketSpec spec;
+    spec.source = {{10, static_cast<std::uint8_t>(src_host >> 16), static_cast<std::uint8_t>(src_host >> 8),
+                    static_cast<std::uint8_t>(src_host)},
+                   sport};
+    spec.destination = {{10, 0, 0, 1}, dport};
+    spec.sequence = seq;
+    spec.payload = payload;
+    return zv::test::ipv4_tcp_packet(spec);
 }
 
-void put_frame(Bytes& out, std::uint16_t code, const Bytes& payload)
-{
-    std::uint64_t length = payload.size() + 6;
-    do {
-        std::uint8_t b = length & 0x7F;
-        length >>= 7;
-        out.push_back(static_cast<std::uint8_t>(b | (length ? 0x80 : 0)));
-    } while (length);
-    out.push_back(static_cast<std::uint8_t>(code >> 8));
-    out.push_back(static_cast<std::uint8_t>(code));
-    out.insert(out.end(), payload.begin(), payload.end());
-}
-
-void put_sync(Bytes& out, std::uint64_t ms)
-{
-    Bytes t(8);
-    for (int k = 0; k < 8; ++k)
-        t[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(ms >> (8 * k));
-    put_frame(out, 54, t);
-}
+void put(Bytes& out, const Bytes& frame) { out.insert(out.end(), frame.begin(), frame.end()); }
 
 // A game stream of 20..200-byte messages with a time sync now and then.
 Bytes game_stream(std::size_t size)
 {
     std::mt19937 rng(3);
     Bytes s;
-    put_sync(s, kStartUs / 1000);
-    put_sync(s, kStartUs / 1000);
-    put_sync(s, kStartUs / 1000);
+    for (int k = 0; k < 3; ++k)
+        put(s, zv::test::time_sync_frame(static_cast<std::int64_t>(kStartUs / 1000)));
     int i = 0;
     while (s.size() < size) {
         if (i++ % 50 == 0) {
-            put_sync(s, kStartUs / 1000);
+            put(s, zv::test::time_sync_frame(static_cast<std::int64_t>(kStartUs / 1000)));
             continue;
         }
         Bytes p(20 + rng() % 181);
         for (auto& b : p)
             b = static_cast<std::uint8_t>(0x40 + rng() % 64);
-        put_frame(s, static_cast<std::uint16_t>(0x0438 + rng() % 8), p);
+        put(s, zv::test::game_frame(static_cast<std::uint16_t>(0x0438 + rng() % 8), p));
     }
     return s;
 }

@@ -5,6 +5,7 @@
 // credential of the current user named "<user>.<service>".
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,16 @@ struct CredentialError {
             "Entry is matched by " + std::to_string(count) + " credentials: " + std::string(list)};
     }
 };
+
+// What every store refuses before it looks for an entry: an empty service or user.
+inline std::optional<CredentialError> entry_names_error(std::string_view service, std::string_view user)
+{
+    if (service.empty())
+        return CredentialError::invalid("service", "empty");
+    if (user.empty())
+        return CredentialError::invalid("user", "empty");
+    return std::nullopt;
+}
 
 // A value or a CredentialError.
 template <typename T>

@@ -1,38 +1,24 @@
 #include "aplikace/hlavni_okno.hpp"
 #include "aplikace/nastaveni.hpp"
+#include "podpora/docasna_slozka.hpp"
 #include "podpora/fake_app_handle.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <vector>
-#include <unistd.h>
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/zv-setup-XXXXXX";
-        m_path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 struct Recorded {
     std::optional<AppFolders> registered;
     std::optional<std::pair<fs::path, std::uint64_t>> pruned;
 };
 
-SetupSteps steps_with(const TempDir& dir, bool local_ok, Recorded& rec)
+SetupSteps steps_with(const test::TempFolder& dir, bool local_ok, Recorded& rec)
 {
     SetupSteps s = system_setup_steps();
     s.local_data_folder = [&dir, local_ok]() -> Result<fs::path> {
@@ -67,7 +53,7 @@ TEST(ResolveAppFolders, DataFolderOrTheTemporaryFallback)
 
 TEST(SetupApplication, CreatesTheDataFolderPrunesAndRegistersTheStates)
 {
-    TempDir dir;
+    test::TempFolder dir;
     Recorded rec;
     test::FakeAppHandle app;
     app.add_window("main");
@@ -87,7 +73,7 @@ TEST(SetupApplication, CreatesTheDataFolderPrunesAndRegistersTheStates)
 
 TEST(SetupApplication, WithoutLocalDataEverythingGoesToTheTemporaryFolder)
 {
-    TempDir dir;
+    test::TempFolder dir;
     Recorded rec;
     test::FakeAppHandle app;
     ASSERT_TRUE(setup_application(app, steps_with(dir, false, rec)).ok());
@@ -99,7 +85,7 @@ TEST(SetupApplication, WithoutLocalDataEverythingGoesToTheTemporaryFolder)
 
 TEST(SetupApplication, AnUncreatableDataFolderFallsBackInsteadOfLosingTheFiles)
 {
-    TempDir dir;
+    test::TempFolder dir;
     Recorded rec;
     test::FakeAppHandle app;
     auto steps = steps_with(dir, true, rec);
@@ -113,7 +99,7 @@ TEST(SetupApplication, AnUncreatableDataFolderFallsBackInsteadOfLosingTheFiles)
 
 TEST(SetupApplication, HiddenStartHidesMain)
 {
-    TempDir dir;
+    test::TempFolder dir;
     Recorded rec;
     test::FakeAppHandle app;
     app.add_window("main");
@@ -128,7 +114,7 @@ TEST(SetupApplication, HiddenStartHidesMain)
 
 TEST(SetupApplication, MovesTheAutostartEntryBeforeTheHiddenStartHidesMain)
 {
-    TempDir dir;
+    test::TempFolder dir;
     Recorded rec;
     test::FakeAppHandle app;
     app.add_window("main");
@@ -143,7 +129,7 @@ TEST(SetupApplication, MovesTheAutostartEntryBeforeTheHiddenStartHidesMain)
 
 TEST(SetupApplication, AStateRegistrationErrorStopsSetup)
 {
-    TempDir dir;
+    test::TempFolder dir;
     Recorded rec;
     test::FakeAppHandle app;
     auto steps = steps_with(dir, true, rec);

@@ -1,6 +1,7 @@
 // The built program as a user starts it, watched from outside through X.
 
 #include "platforma/proces.hpp"
+#include "podpora/vystup_prikazu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::run_capture;
 
 bool has_display()
 {
@@ -33,18 +35,6 @@ bool has_display()
 fs::path program()
 {
     return platforma::current_executable().value().parent_path().parent_path() / "src" / "zv-app";
-}
-
-std::string run_capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
 }
 
 class TempDir {

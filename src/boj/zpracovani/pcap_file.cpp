@@ -67,6 +67,12 @@ Result<PcapFile> PcapFile::create(const std::filesystem::path& path, std::uint32
     std::unique_ptr<std::FILE, FileCloser> f(platforma::create_new_file(path, failure));
     if (!f)
         return failure.error;
+    return with_header(std::move(f), path, link_type);
+}
+
+Result<PcapFile> PcapFile::with_header(std::unique_ptr<std::FILE, FileCloser> f, const std::filesystem::path& path,
+                                       std::uint32_t link_type)
+{
     PcapFile file(std::move(f), path);
     auto header = pcap_global_header(link_type);
     if (std::fwrite(header.data(), 1, header.size(), file.m_file.get()) != header.size())
@@ -89,12 +95,7 @@ Result<PcapFile> PcapFile::create_recording(const std::filesystem::path& folder,
             last = failure.error;
             continue;
         }
-        PcapFile file(std::move(f), path);
-        auto header = pcap_global_header(link_type);
-        if (std::fwrite(header.data(), 1, header.size(), file.m_file.get()) != header.size())
-            return Error::from_errno(errno);
-        file.m_bytes_written = header.size();
-        return file;
+        return with_header(std::move(f), path, link_type);
     }
     return last;
 }

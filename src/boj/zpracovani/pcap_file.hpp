@@ -57,6 +57,9 @@ private:
     };
 
     PcapFile(std::unique_ptr<std::FILE, FileCloser> file, std::filesystem::path path);
+    // The new file with the file header written.
+    static Result<PcapFile> with_header(std::unique_ptr<std::FILE, FileCloser> file, const std::filesystem::path& path,
+                                        std::uint32_t link_type);
 
     // The buffer outlives the stream, which flushes through it when closing.
     std::unique_ptr<char[]> m_buffer;

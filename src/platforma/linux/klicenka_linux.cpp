@@ -252,10 +252,8 @@ class SecretServiceStore : public CredentialStore {
 public:
     CredentialResult<std::unique_ptr<CredentialEntry>> entry(std::string_view service, std::string_view user) override
     {
-        if (service.empty())
-            return CredentialError::invalid("service", "empty");
-        if (user.empty())
-            return CredentialError::invalid("user", "empty");
+        if (auto refused = entry_names_error(service, user))
+            return *refused;
         return std::unique_ptr<CredentialEntry>(new SecretServiceEntry(std::string(service), std::string(user)));
     }
 };

@@ -117,10 +117,8 @@ class CredentialManagerStore : public CredentialStore {
 public:
     CredentialResult<std::unique_ptr<CredentialEntry>> entry(std::string_view service, std::string_view user) override
     {
-        if (service.empty())
-            return CredentialError::invalid("service", "empty");
-        if (user.empty())
-            return CredentialError::invalid("user", "empty");
+        if (auto refused = entry_names_error(service, user))
+            return *refused;
         std::wstring wide_user = windows::to_wide(user);
         std::wstring target = wide_user + L"." + windows::to_wide(service);
         if (wide_user.size() > user_limit_chars)

@@ -1,4 +1,5 @@
 #include "kontext/kontext.hpp"
+#include "podpora/gtk_smycka.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/shell.hpp"
 
@@ -22,36 +23,14 @@ namespace zv {
 namespace {
 
 using namespace std::chrono_literals;
+using test::in_page;
+using test::pump_until;
 
 bool has_display()
 {
     const char* d = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (d && *d) || (w && *w);
-}
-
-template <typename Pred>
-bool pump_until(Pred pred, std::chrono::milliseconds limit = 20s)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
-// Runs an async function body in a window's page and waits for its JSON result.
-Result<std::string> in_page(Shell& shell, std::string_view label, std::string body)
-{
-    std::optional<Result<std::string>> out;
-    run_page_script(shell, label, std::move(body), [&](Result<std::string> r) { out.emplace(std::move(r)); });
-    if (!pump_until([&] { return out.has_value(); }))
-        return Error::from_literal(ErrorKind::Internal, "the page did not answer");
-    return std::move(*out);
 }
 
 // True once the window's page has started and the bridge is in place.

@@ -4,6 +4,8 @@
 
 #include "aplikace/lista.hpp"
 #include "kontext/kontext.hpp"
+#include "podpora/gtk_smycka.hpp"
+#include "podpora/vystup_prikazu.hpp"
 #include "prikazy/dispatch.hpp"
 #include "shell/asynchronni_beh.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -39,46 +41,14 @@ namespace zv {
 namespace {
 
 using namespace std::chrono_literals;
+using test::in_page;
+using test::pump_until;
+using test::run_capture;
 
 bool has_display()
 {
     const char* d = std::getenv("DISPLAY");
     return d && *d;
-}
-
-std::string run_capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-template <typename Pred>
-bool pump_until(Pred pred, std::chrono::milliseconds limit = 20s)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
-Result<std::string> in_page(Shell& shell, std::string_view label, std::string body)
-{
-    std::optional<Result<std::string>> out;
-    run_page_script(shell, label, std::move(body), [&](Result<std::string> r) { out.emplace(std::move(r)); });
-    if (!pump_until([&] { return out.has_value(); }))
-        return Error::from_literal(ErrorKind::Internal, "the page did not answer");
-    return std::move(*out);
 }
 
 bool wait_for_bridge(Shell& shell, std::string_view label)
