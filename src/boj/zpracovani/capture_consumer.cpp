@@ -53,8 +53,13 @@ void run_capture_consumer(CaptureConsumerStart start)
     start.stop->store(true);
     if (start.source == "vlastni")
         delete_firewall_rule(start.capture_system ? *start.capture_system : os_capture_system());
-    std::optional<std::string> json = start.status->with([](MeterStatus& s) {
+    std::optional<std::string> failure;
+    if (start.source_failure)
+        failure = start.source_failure->copy().value_or(std::nullopt);
+    std::optional<std::string> json = start.status->with([&](MeterStatus& s) {
         s.bezi = false;
+        if (failure)
+            s.chyba = failure;
         // The recording was closed in the wind-down; a stale name would keep
         // that file from being deleted.
         s.nahravka.reset();
