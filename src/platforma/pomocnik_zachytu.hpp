@@ -31,6 +31,11 @@ Result<std::filesystem::path> capture_helper_path();
 // The file's own capabilities include cap_net_raw, permitted and effective.
 bool file_has_capture_capability(const std::filesystem::path& file);
 
+// `pkexec setcap cap_net_raw+ep <helper>`, checked afterwards. The error's
+// message says in words why it failed (no pkexec or setcap, refused, no
+// authentication agent, setcap's own failure, no capability kept).
+Result<void> give_capture_rights_to_helper(const std::filesystem::path& helper);
+
 struct HelperRead {
     enum class Kind {
         Data,     // length bytes were read

@@ -141,9 +141,17 @@ Result<RightsGiven> obtain_capture_rights(const std::vector<std::string>&)
     auto helper = capture_helper_path();
     if (!helper)
         return Error::from_literal(ErrorKind::NotFound, "the capture helper cannot be found: " + helper.error().display());
-    const std::string path = helper.value().string();
+    auto given = give_capture_rights_to_helper(helper.value());
+    if (!given)
+        return given.error();
+    return RightsGiven::ToHelper;
+}
+
+Result<void> give_capture_rights_to_helper(const std::filesystem::path& helper)
+{
+    const std::string path = helper.string();
     std::error_code ec;
-    if (!std::filesystem::exists(helper.value(), ec))
+    if (!std::filesystem::exists(helper, ec))
         return Error::from_literal(ErrorKind::NotFound, "the capture helper " + path + " is missing");
     std::string setcap = find_setcap();
     if (setcap.empty())
@@ -170,11 +178,11 @@ Result<RightsGiven> obtain_capture_rights(const std::vector<std::string>&)
     if (out.exit_code != 0)
         return Error::from_literal(ErrorKind::Os, "setcap failed with exit code " + std::to_string(out.exit_code) +
                                                       first_line_of(out.err));
-    if (!file_has_capture_capability(helper.value()))
+    if (!file_has_capture_capability(helper))
         return Error::from_literal(ErrorKind::Os, "setcap succeeded but " + path +
                                                       " shows no capability (a file system without extended "
                                                       "attributes?)");
-    return RightsGiven::ToHelper;
+    return {};
 }
 
 } // namespace zv::platforma

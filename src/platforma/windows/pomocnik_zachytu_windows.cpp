@@ -15,6 +15,8 @@ Result<std::filesystem::path> capture_helper_path() { return no_helper(); }
 
 bool file_has_capture_capability(const std::filesystem::path&) { return false; }
 
+Result<void> give_capture_rights_to_helper(const std::filesystem::path&) { return no_helper(); }
+
 Result<std::unique_ptr<CaptureHelperProcess>> start_capture_helper(const std::filesystem::path&) { return no_helper(); }
 
 Result<void> restrict_capture_helper() { return no_helper(); }
