@@ -2,4 +2,8 @@
 
 #include "boj/zachyt/capture_helper.hpp"
 
-int main(int argc, char**) { return zv::run_capture_helper(argc); }
+#include <cstdlib>
+
+// _Exit: the capture threads are detached and may still be reading while the
+// process ends; no static may be torn down under them.
+int main(int argc, char**) { std::_Exit(zv::run_capture_helper(argc)); }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
@@ -198,5 +199,61 @@ void HelperPipe(benchmark::State& state)
     report(state, total, dropped);
 }
 BENCHMARK(HelperPipe)->ArgName("full")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The pipe and the framing alone, without the channel: what is left for the
+// helper path once the channel takes a slab of packets at a time.
+void HelperPipeFramingOnly(benchmark::State& state)
+{
+    const auto& packets = workload(static_cast<int>(state.range(0)));
+    const std::size_t count = packet_count(static_cast<int>(state.range(0)));
+    Received total;
+    std::vector<std::uint8_t> buffer(helper_read_buffer_bytes);
+    for (auto _ : state) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        (void)::fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
+        std::thread helper([&, fd = ends[1]] {
+            std::vector<std::uint8_t> batch;
+            batch.reserve(helper_write_batch_bytes + 70000);
+            for (std::size_t i = 0; i < count; ++i) {
+                const CapturedPacket& p = packets[i % packets.size()];
+                append_helper_record(batch, HelperRecordKind::Packet, p.link_type,
+                                     static_cast<std::uint32_t>(p.source_index), p.capture_time, p.data);
+                if (batch.size() >= helper_write_batch_bytes) {
+                    write_all(fd, batch);
+                    batch.clear();
+                }
+            }
+            write_all(fd, batch);
+            ::close(fd);
+        });
+        PipeHelper reader(ends[0]);
+        std::size_t start = 0, end = 0;
+        for (;;) {
+            auto read = reader.read(std::span(buffer).subspan(end), std::chrono::milliseconds(1000));
+            if (read.kind != platforma::HelperRead::Kind::Data)
+                break;
+            end += read.length;
+            for (;;) {
+                auto cut = cut_helper_record(std::span<const std::uint8_t>(buffer).subspan(start, end - start));
+                if (cut.status != HelperRecordCut::Status::Record)
+                    break;
+                ++total.packets;
+                total.bytes += cut.record.data.size();
+                benchmark::DoNotOptimize(cut.record.data.data());
+                start += cut.consumed;
+            }
+            std::memmove(buffer.data(), buffer.data() + start, end - start);
+            end -= start;
+            start = 0;
+        }
+        helper.join();
+    }
+    report(state, total, 0);
+}
+BENCHMARK(HelperPipeFramingOnly)->ArgName("full")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
