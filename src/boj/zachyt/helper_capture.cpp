@@ -55,6 +55,7 @@ enum class Reading { Going, HelperGone, StreamBroken, ReceiverGone };
 // Cuts every whole record in the buffer into the channel.
 Reading take_records(RecordBuffer& buffer, const HelperCaptureStart& start)
 {
+    HelperPacketSink sink(start.sender, start.dropped);
     for (;;) {
         auto cut = buffer.next();
         if (cut.status == HelperRecordCut::Status::NeedMore)
@@ -67,15 +68,12 @@ Reading take_records(RecordBuffer& buffer, const HelperCaptureStart& start)
             continue;
         }
         if (record.kind != HelperRecordKind::Packet)
-            return Reading::StreamBroken;
-        SendOutcome sent = deliver_helper_packet(start.sender, record);
-        if (sent == SendOutcome::Full)
-            start.dropped->fetch_add(1);
-        else if (sent == SendOutcome::Disconnected)
+            return sink.flush() ? Reading::StreamBroken : Reading::ReceiverGone;
+        if (!sink.add(record))
             return Reading::ReceiverGone;
     }
     buffer.compact();
-    return Reading::Going;
+    return sink.flush() ? Reading::Going : Reading::ReceiverGone;
 }
 
 // Reads until the first record: "started" or "failed".
@@ -144,10 +142,13 @@ std::string helper_end_text(bool signalled, int code)
     return error_with_detail_text(kod_interni, "the capture helper zv-zachyt ended (" + how + ")");
 }
 
-SendOutcome deliver_helper_packet(const PacketSender& sender, const HelperRecord& record)
+bool HelperPacketSink::add(const HelperRecord& record)
 {
-    return sender.try_send(CapturedPacket{std::vector<std::uint8_t>(record.data.begin(), record.data.end()),
-                                          record.source_index, record.capture_time, record.link_type});
+    SendOutcome sent = m_sender.try_send(CapturedPacket{std::vector<std::uint8_t>(record.data.begin(), record.data.end()),
+                                                        record.source_index, record.capture_time, record.link_type});
+    if (sent == SendOutcome::Full)
+        m_dropped->fetch_add(1);
+    return sent != SendOutcome::Disconnected;
 }
 
 Result<std::size_t> start_helper_capture(CaptureSystem& system, HelperCaptureStart start)

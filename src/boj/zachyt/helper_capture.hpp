@@ -47,7 +47,19 @@ Result<std::size_t> start_helper_capture_with(CaptureSystem& system, HelperLaunc
 // The text for a helper that ended without being asked to.
 std::string helper_end_text(bool signalled, int code);
 
-// The one place where a record from the helper becomes a packet in the channel.
-SendOutcome deliver_helper_packet(const PacketSender& sender, const HelperRecord& record);
+// The one place where the helper's records become packets in the channel:
+// every packet record of one read is added, then the read is flushed (a
+// channel of slabs fills one slab per read here and sends it in flush).
+class HelperPacketSink {
+public:
+    HelperPacketSink(const PacketSender& sender, const DroppedCounter& dropped) : m_sender(sender), m_dropped(dropped) {}
+    // False once the receiver is gone.
+    bool add(const HelperRecord& record);
+    bool flush() { return true; }
+
+private:
+    const PacketSender& m_sender;
+    const DroppedCounter& m_dropped;
+};
 
 } // namespace zv
