@@ -111,13 +111,17 @@ void route_page_call(const BridgeRoutes& routes, std::string_view label, bool ow
                      std::function<void(CommandAnswer)> answer)
 {
     auto refuse = [&](std::string text) { answer(CommandAnswer{false, std::move(text)}); };
+    // The pages match on the refusal's fixed start; the reason follows it.
+    auto not_allowed = [&](std::string_view why) {
+        refuse("Command " + call.name + " not allowed by ACL: " + std::string(why));
+    };
     if (!own_frame)
-        return refuse("Command " + call.name + " not allowed: the call did not come from the application's own page");
+        return not_allowed("the call did not come from the application's own page");
     switch (check_call_permission(*routes.capability, label, call.name)) {
     case CallPermission::WindowNotAllowed:
-        return refuse("Command " + call.name + " not allowed for window " + std::string(label));
+        return not_allowed("no permission for window " + std::string(label));
     case CallPermission::CommandNotAllowed:
-        return refuse("Command " + call.name + " not allowed by the permission list");
+        return not_allowed("not in the permission list");
     case CallPermission::Allowed:
         break;
     }

@@ -94,11 +94,11 @@ TEST(RoutePageCall, EveryCallIsAnsweredOnceAndRefusalsNeverReachTheProgram)
         {"main", true, "plugin:app|version", true, "\"0.5.11\"", true},
         {"main", true, "boj_neni", false, "Command boj_neni not found", true},
         {"main", true, "plugin:app|bundle_type", false, "Command plugin:app|bundle_type not found", true},
-        {"cizi", true, "boj_stav", false, "Command boj_stav not allowed for window cizi", false},
-        {"main", true, "plugin:fs|read_file", false, "Command plugin:fs|read_file not allowed by the permission list",
+        {"cizi", true, "boj_stav", false, "Command boj_stav not allowed by ACL: no permission for window cizi", false},
+        {"main", true, "plugin:fs|read_file", false, "Command plugin:fs|read_file not allowed by ACL: not in the permission list",
          false},
         {"main", false, "boj_stav", false,
-         "Command boj_stav not allowed: the call did not come from the application's own page", false},
+         "Command boj_stav not allowed by ACL: the call did not come from the application's own page", false},
     };
     for (const auto& c : cases) {
         Routed r;

@@ -155,7 +155,7 @@ TEST_F(ShellFixture, OnlyPermittedWindowsAndOurOwnFrameMayCall)
     const std::string call = "try { return await window.__ZV__.invoke('boj_stav', {}); } catch (e) { return 'refused: ' + e; }";
     auto refused = in_page(*m_shell, "cizi", call);
     ASSERT_TRUE(refused.ok());
-    EXPECT_EQ(refused.value(), "\"refused: Command boj_stav not allowed for window cizi\"");
+    EXPECT_EQ(refused.value(), "\"refused: Command boj_stav not allowed by ACL: no permission for window cizi\"");
     EXPECT_TRUE(m_program_calls.empty());
 
     auto allowed = in_page(*m_shell, "overlay-boj", call);
