@@ -1,0 +1,50 @@
+#include "aplikace/program.hpp"
+
+#include "aplikace/nastaveni.hpp"
+#include "podpora/docasna_slozka.hpp"
+#include "podpora/fake_app_handle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace zv {
+namespace {
+
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST(ProgramExit, TheLogFollowerHoldsTheRelayAndStopsAtExit)
+{
+    test::TempFolder folder;
+    folder.write("Client.txt", "");
+    ProgramHandlers handlers = program_handlers();
+    test::FakeAppHandle app;
+    ASSERT_TRUE(handlers.register_states(app, AppFolders{folder / "nahravky-boje", folder.path(), false}).ok());
+
+    std::optional<CommandAnswer> answer;
+    CommandCall call{"poe2_sleduj", nlohmann::json{{"cesta", (folder / "Client.txt").string()}}, {}, "main",
+                     [&](CommandAnswer a) { answer = std::move(a); }};
+    ASSERT_TRUE(handlers.commands(app, std::move(call), [](std::function<void()> task) { task(); }));
+    ASSERT_TRUE(answer && answer->ok) << (answer ? answer->text : "no answer");
+
+    // The handle's own share and ours; the thread's is the third.
+    EXPECT_EQ(app.emitter_handle().use_count(), 3);
+    handlers.exiting(app);
+    EXPECT_TRUE(eventually([&] { return app.emitter_handle().use_count() == 2; }))
+        << "the follower thread still runs after the exit";
+}
+
+} // namespace
+} // namespace zv
