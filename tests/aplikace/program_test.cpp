@@ -46,5 +46,29 @@ TEST(ProgramExit, TheLogFollowerHoldsTheRelayAndStopsAtExit)
         << "the follower thread still runs after the exit";
 }
 
+TEST(ProgramStart, AWorldFileThatIsAFolderOrFarTooLargeIsNoWorldAndNoFailure)
+{
+    for (bool folder_in_place : {true, false}) {
+        test::TempFolder folder;
+        if (folder_in_place) {
+            std::filesystem::create_directories(folder / "svet.json" / "inside");
+        } else {
+            // Sparse: 200 MB on paper.
+            std::ofstream(folder / "svet.json");
+            std::filesystem::resize_file(folder / "svet.json", 200'000'000);
+        }
+        ProgramHandlers handlers = program_handlers();
+        test::FakeAppHandle app;
+        ASSERT_TRUE(handlers.register_states(app, AppFolders{folder / "nahravky-boje", folder.path(), false}).ok());
+
+        std::optional<CommandAnswer> answer;
+        CommandCall call{"boj_svet", nlohmann::json::object(), {}, "main",
+                         [&](CommandAnswer a) { answer = std::move(a); }};
+        ASSERT_TRUE(handlers.commands(app, std::move(call), [](std::function<void()> task) { task(); }));
+        ASSERT_TRUE(answer && answer->ok);
+        EXPECT_EQ(answer->text, "null") << folder_in_place;
+    }
+}
+
 } // namespace
 } // namespace zv
