@@ -46,16 +46,16 @@ TEST(ProgramExit, TheLogFollowerHoldsTheRelayAndStopsAtExit)
         << "the follower thread still runs after the exit";
 }
 
-TEST(ProgramStart, AWorldFileThatIsAFolderOrFarTooLargeIsNoWorldAndNoFailure)
+TEST(ProgramStart, AWorldFileThatIsAFolderOrTooLargeIsNoWorldAndNoFailure)
 {
     for (bool folder_in_place : {true, false}) {
         test::TempFolder folder;
         if (folder_in_place) {
             std::filesystem::create_directories(folder / "svet.json" / "inside");
         } else {
-            // Sparse: 200 MB on paper.
+            // Sparse: 40 MB on paper, well over the limit.
             std::ofstream(folder / "svet.json");
-            std::filesystem::resize_file(folder / "svet.json", 200'000'000);
+            std::filesystem::resize_file(folder / "svet.json", 40'000'000);
         }
         ProgramHandlers handlers = program_handlers();
         test::FakeAppHandle app;

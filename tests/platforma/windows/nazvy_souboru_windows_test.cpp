@@ -16,12 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(WideFileNames, AnUnpairedSurrogateIsNoNameAndNoRecording)
-{
-    const fs::path odd(std::wstring(L"boj-5") + wchar_t(0xD800) + L".pcap");
-    EXPECT_FALSE(platforma::unicode_file_name(odd).has_value());
-    EXPECT_EQ(platforma::unicode_file_name(fs::path(L"boj-6.pcap")), "boj-6.pcap");
+const fs::path odd(std::wstring(L"boj-5") + wchar_t(0xD800) + L".pcap");
 
+TEST(WideFileNames, AnUnpairedSurrogateIsNoName)
+{
+    EXPECT_FALSE(platforma::unicode_file_name(odd).has_value());
+    EXPECT_FALSE(platforma::unicode_file_name(fs::path(L"C:\\x") / odd).has_value());
+    EXPECT_EQ(platforma::unicode_file_name(fs::path(L"boj-6.pcap")), "boj-6.pcap");
+    EXPECT_EQ(platforma::unicode_file_name(fs::path(L"C:\\x\\boj-\u00e9.pcap")), "boj-\xc3\xa9.pcap");
+}
+
+TEST(WideFileNames, TheRecordingsListingSkipsSuchAName)
+{
     const fs::path dir = fs::temp_directory_path() / ("zv-nazvy-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     std::ofstream(dir / L"boj-6.pcap").put('x');
