@@ -3,6 +3,7 @@
 #include "aplikace/nastaveni.hpp"
 #include "podpora/docasna_slozka.hpp"
 #include "podpora/fake_app_handle.hpp"
+#include "podpora/tcp_klient.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,28 @@ TEST(ProgramExit, TheLogFollowerHoldsTheRelayAndStopsAtExit)
     handlers.exiting(app);
     EXPECT_TRUE(eventually([&] { return app.emitter_handle().use_count() == 2; }))
         << "the follower thread still runs after the exit";
+}
+
+TEST(ProgramExit, TheSignInServerHoldsTheRelayUntilItIsDone)
+{
+    test::TempFolder folder;
+    ProgramHandlers handlers = program_handlers();
+    test::FakeAppHandle app;
+    ASSERT_TRUE(handlers.register_states(app, AppFolders{folder / "nahravky-boje", folder.path(), false}).ok());
+
+    std::optional<CommandAnswer> answer;
+    CommandCall call{"ucet_cekej_na_prihlaseni", nlohmann::json::object(), {}, "main",
+                     [&](CommandAnswer a) { answer = std::move(a); }};
+    ASSERT_TRUE(handlers.commands(app, std::move(call), [](std::function<void()> task) { task(); }));
+    ASSERT_TRUE(answer && answer->ok) << (answer ? answer->text : "no answer");
+    EXPECT_EQ(app.emitter_handle().use_count(), 3);
+
+    const auto port = static_cast<std::uint16_t>(std::stoul(answer->text));
+    EXPECT_EQ(test::status_line(test::http_exchange(port, "GET /zv-prihlaseni?code=c&state=s HTTP/1.1\r\n\r\n")),
+              "HTTP/1.1 200 OK");
+    EXPECT_TRUE(eventually([&] { return app.emitter_handle().use_count() == 2; }));
+    ASSERT_EQ(app.events.events().size(), 1u);
+    EXPECT_EQ(app.events.events()[0].payload, R"({"code":"c","state":"s"})");
 }
 
 TEST(ProgramStart, AWorldFileThatIsAFolderOrTooLargeIsNoWorldAndNoFailure)
