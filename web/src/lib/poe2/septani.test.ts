@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { parseOffer, PATTERN_COUNT, readPrice } from './septani';
 
 // One real-shaped whisper per pattern, with the fields it must give.
-const LINES: [number, string, Partial<ReturnType<typeof parseOffer>>][] = [
+const LINES: [number, string, Partial<NonNullable<ReturnType<typeof parseOffer>>>][] = [
   [1, "Hi, I'd like to buy your 10 Chaos Orb for my 2,5 Exalted Orb in Standard.", { predmet: '10 Chaos Orb', cena: 2.5, mena: 'Exalted Orb', liga: 'Standard' }],
   [2, 'Hi, I would like to buy your Rune Dagger listed for 5 exalted in Standard (stash tab "~price"; position: left 3, top 7)', { predmet: 'Rune Dagger', cena: 5, mena: 'exalted', liga: 'Standard', zalozka: '~price', pozice: { left: 3, top: 7 } }],
   [3, 'I\'d like to buy your Grim Veil in Dawn of the Hunt (stash tab \\"Sale 2\\"; position: left 12, top 1). Still there?', { predmet: 'Grim Veil', cena: null, liga: 'Dawn of the Hunt', zalozka: 'Sale 2', pozice: { left: 12, top: 1 } }],
@@ -55,7 +55,7 @@ describe('purchase offers', () => {
     const offer = parseOffer(`  ${line}  `);
     expect(offer).not.toBeNull();
     expect(offer!.vzor).toBe(n);
-    expect(offer).toMatchObject(fields);
+    expect(offer!).toMatchObject(fields);
   });
 
   it.each(MISSES)('no card: %s', (line) => expect(parseOffer(line)).toBeNull());

@@ -33,7 +33,7 @@ describe('cachedFetchJson', () => {
 
   it('downloads a stale entry, stores it with its time and sends the headers', async () => {
     const m = memoryStore({ k: { kdy: 0, data: 'old' } });
-    const fetch = vi.fn(async () => ({ status: 200, json: async () => ({ novy: true }) }));
+    const fetch = vi.fn(async (_url: string, _init: unknown) => ({ status: 200, json: async () => ({ novy: true }) }));
     const got = await cachedFetchJson(
       deps({ store: async () => m.store, fetch, headers: async () => ({ 'X-ZV-Build': 'b1' }) }),
       'https://x/a', 'k', 1

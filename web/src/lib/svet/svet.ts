@@ -30,7 +30,7 @@ export const ARTIFACT_EVENT_ID = 1001;
 export const RECENT_PHASE_MS = 3_600_000;
 export const NOTICE_WINDOW_MS = 60_000;
 
-const list = <T>(v: T[] | undefined | null): T[] => (Array.isArray(v) ? v : []);
+const list = <T>(v: readonly T[] | undefined | null): readonly T[] => (Array.isArray(v) ? v : []);
 
 export function artifactEvent(svet: SvetSnimek | null): AbyssEvent | undefined {
   return list(svet?.eventy).find((e) => e.id === ARTIFACT_EVENT_ID);
@@ -82,7 +82,7 @@ export function rewardItemsText(r: Odmena, locale: string): string {
 
 export function worldHasData(svet: SvetSnimek | null): boolean {
   if (!svet) return false;
-  return [svet.eventy, svet.jadra, svet.oznameni, svet.odmeny, svet.bossove, svet.legie].some((l) => list(l).length > 0);
+  return [svet.eventy, svet.jadra, svet.oznameni, svet.odmeny, svet.bossove, svet.legie].some((l: readonly unknown[] | undefined) => list(l).length > 0);
 }
 
 // The widget's boss list: sightings with a kill, the first (newest) per name, at most 8.

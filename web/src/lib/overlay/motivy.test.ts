@@ -1,16 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { acceptsInput, monitorCheck, normalizeRect, resetPosition } from './rozlozeni';
-import { applyTheme, DEFAULT_LOOK, lookOf, lookVariables, nearestWeight, normalizeLook } from './vzhled';
+import { acceptsInput, monitorCheck, normalizujRect, resetPosition } from './rozlozeni';
+import { applyTheme, lookOf, lookVariables, nearestWeight } from './motivy';
+import { normalizujVzhled as normalizeLook, VYCHOZI_VZHLED as DEFAULT_LOOK } from './vzhled';
 
 const vars = (css: string) => Object.fromEntries(css.split('; ').map((p) => p.split(/: (.*)/s).slice(0, 2)));
 
 describe('rectangles', () => {
   it('normalises width, height, scale and opacity', () => {
-    expect(normalizeRect({ x: 1, y: 2, sirka: 100, vyska: 50.4, meritko: 3, pruhlednost: -1, zapnuto: true }, 'timer')).toEqual({
+    expect(normalizujRect('timer', { x: 1, y: 2, sirka: 100, vyska: 50.4, meritko: 3, pruhlednost: -1, zapnuto: true })).toEqual({
       x: 1, y: 2, sirka: 160, vyska: 96, meritko: 2, pruhlednost: 0, zapnuto: true
     });
-    expect(normalizeRect({ sirka: 300.6, meritko: 0.1 }, 'boj')).toMatchObject({ x: 340, y: 220, sirka: 301, vyska: 230, meritko: 0.5 });
-    expect(normalizeRect('nonsense', 'poe2-kurzy')).toMatchObject({ x: 1000, y: 40, pruhlednost: 0.85, zapnuto: false });
+    expect(normalizujRect('boj', { sirka: 300.6, meritko: 0.1 })).toMatchObject({ x: 340, y: 220, sirka: 301, vyska: 230, meritko: 0.5 });
+    expect(normalizujRect('poe2-kurzy', 'nonsense')).toMatchObject({ x: 1000, y: 40, pruhlednost: 0.85, zapnuto: false });
   });
 
   it('reset position keeps scale, opacity and the switch', () => {

@@ -1,93 +1,10 @@
-// The look of an overlay's panel: normalisation, themes and its CSS variables.
-
-export interface OverlayLook {
-  pozadi: string;
-  vzor: 'zadny' | 'mrizka' | 'tecky' | 'srafy' | 'gradient';
-  ramBarva: string | null;
-  ramTloustka: number;
-  zaobleni: number;
-  ramStyl: 'plny' | 'zare' | 'zadny';
-  text: 'auto' | 'svetly' | 'tmavy';
-  tema: string | null;
-  pismo: 'inter' | 'chakra' | 'tenor' | 'marcellus' | 'cinzel' | 'segoe' | 'system';
-  pismoCisel: 'jetbrains' | 'jakoText' | 'consolas';
-  velikost: number;
-  velikostCisel: number;
-  tloustka: 400 | 500 | 600 | 700;
-  stinTextu: 'auto' | 'zadny' | 'silny';
-  barvaAkcent: string | null;
-  barvaText: string | null;
-  barvaCisla: string | null;
-  barvaDps: string | null;
-  barvaHps: string | null;
-  barvaStity: string | null;
-  barvaJa: string | null;
-  pruhStyl: 'plny' | 'prechod' | 'linka' | 'zadny';
-  pruhBarva: 'vychozi' | 'trida' | 'vlastni';
-  pruhVlastni: string | null;
-  pruhSila: number;
-  pruhVyska: number;
-  pruhZaobleni: number;
-  pruhHpBoss: boolean;
-  pruhHpBarva: string | null;
-  pruhTloustkaPetu: number;
-}
-
-export const DEFAULT_LOOK: Readonly<OverlayLook> = Object.freeze({
-  pozadi: '#060912', vzor: 'zadny', ramBarva: null, ramTloustka: 1, zaobleni: 14, ramStyl: 'plny', text: 'auto',
-  tema: null, pismo: 'inter', pismoCisel: 'jetbrains', velikost: 14, velikostCisel: 13, tloustka: 400,
-  stinTextu: 'auto', barvaAkcent: null, barvaText: null, barvaCisla: null, barvaDps: null, barvaHps: null,
-  barvaStity: null, barvaJa: null, pruhStyl: 'plny', pruhBarva: 'vychozi', pruhVlastni: null, pruhSila: 0.14,
-  pruhVyska: 22, pruhZaobleni: 6, pruhHpBoss: true, pruhHpBarva: null, pruhTloustkaPetu: 3
-});
-
-type Choice = { [K in keyof OverlayLook]: OverlayLook[K] extends string | number ? readonly OverlayLook[K][] : never };
-const CHOICES: Partial<Choice> = {
-  vzor: ['zadny', 'mrizka', 'tecky', 'srafy', 'gradient'],
-  ramStyl: ['plny', 'zare', 'zadny'],
-  text: ['auto', 'svetly', 'tmavy'],
-  pismo: ['inter', 'chakra', 'tenor', 'marcellus', 'cinzel', 'segoe', 'system'],
-  pismoCisel: ['jetbrains', 'jakoText', 'consolas'],
-  tloustka: [400, 500, 600, 700],
-  stinTextu: ['auto', 'zadny', 'silny'],
-  pruhStyl: ['plny', 'prechod', 'linka', 'zadny'],
-  pruhBarva: ['vychozi', 'trida', 'vlastni']
-};
-const RANGES: Partial<Record<keyof OverlayLook, [number, number]>> = {
-  ramTloustka: [0, 4], zaobleni: [0, 24], velikost: [11, 20], velikostCisel: [10, 20], pruhSila: [0.05, 0.6],
-  pruhVyska: [16, 32], pruhZaobleni: [0, 12], pruhTloustkaPetu: [2, 6]
-};
-const COLOURS = ['ramBarva', 'barvaAkcent', 'barvaText', 'barvaCisla', 'barvaDps', 'barvaHps', 'barvaStity', 'barvaJa', 'pruhVlastni', 'pruhHpBarva'] as const;
-
-export const LOOK_MEMBERS = Object.keys(DEFAULT_LOOK) as (keyof OverlayLook)[];
-
-export function isColour(v: unknown): v is string {
-  return typeof v === 'string' && /^#[0-9a-fA-F]{6}$/.test(v);
-}
-
-export function normalizeLook(raw: unknown): OverlayLook {
-  const r = (raw && typeof raw === 'object' ? raw : {}) as Record<string, unknown>;
-  const out = { ...DEFAULT_LOOK } as Record<string, unknown>;
-  out.pozadi = isColour(r.pozadi) ? r.pozadi : DEFAULT_LOOK.pozadi;
-  for (const k of COLOURS) out[k] = isColour(r[k]) ? r[k] : null;
-  for (const [k, values] of Object.entries(CHOICES)) {
-    if ((values as readonly unknown[]).includes(r[k])) out[k] = r[k];
-  }
-  for (const [k, [lo, hi]] of Object.entries(RANGES) as [keyof OverlayLook, [number, number]][]) {
-    const v = r[k];
-    if (typeof v !== 'number' || !Number.isFinite(v)) continue;
-    const c = Math.min(hi, Math.max(lo, v));
-    out[k] = k === 'pruhSila' ? Math.round(c * 100) / 100 : Math.round(c);
-  }
-  out.tema = typeof r.tema === 'string' && r.tema !== '' ? r.tema : null;
-  out.pruhHpBoss = typeof r.pruhHpBoss === 'boolean' ? r.pruhHpBoss : true;
-  return out as unknown as OverlayLook;
-}
+// Themes of the overlay look, its fonts and the CSS variables the panels are drawn with.
+import { normalizujVzhled, VYCHOZI_VZHLED, type OverlayLook } from './vzhled';
 
 export const THEME_IDS = ['zv', 'minimal', 'kompakt', 'kontrast', 'svetle', 'aion', 'neon', 'tridy'] as const;
 export type ThemeId = (typeof THEME_IDS)[number];
 
-const { tema: _omit, ...ALL_DEFAULTS } = DEFAULT_LOOK;
+const { tema: _omit, ...ALL_DEFAULTS } = VYCHOZI_VZHLED;
 const THEMES: Record<ThemeId, Partial<OverlayLook>> = {
   zv: ALL_DEFAULTS,
   minimal: { vzor: 'zadny', ramStyl: 'zadny', ramTloustka: 0, zaobleni: 8, stinTextu: 'silny', pruhStyl: 'linka', pruhVyska: 16, pruhSila: 0.2, pruhZaobleni: 0 },
@@ -100,7 +17,7 @@ const THEMES: Record<ThemeId, Partial<OverlayLook>> = {
 };
 
 export function applyTheme(look: OverlayLook, theme: ThemeId): OverlayLook {
-  return normalizeLook({ ...look, ...THEMES[theme], tema: theme });
+  return normalizujVzhled({ ...look, ...THEMES[theme], tema: theme });
 }
 
 export const CLASS_COLOURS: Record<string, string> = {
@@ -219,5 +136,5 @@ export function lookVariables(look: OverlayLook, opacity: number): string {
 // The look of one overlay: its own override, else the common look.
 export function lookOf(id: string, common: unknown, overrides: Record<string, unknown> | null | undefined): OverlayLook {
   const own = overrides && Object.prototype.hasOwnProperty.call(overrides, id) ? overrides[id] : undefined;
-  return normalizeLook(own ?? common);
+  return normalizujVzhled(own ?? common);
 }
