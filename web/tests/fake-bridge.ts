@@ -10,6 +10,8 @@ export interface FakeBridgeSetup {
   lokalni?: Record<string, string>;
   // Window state the window commands report.
   okno?: { maximalizovane?: boolean; viditelne?: boolean; minimalizovane?: boolean };
+  // The loopback fake service: a request to https://<host>/<path> goes to <sluzba>/<host>/<path>.
+  sluzba?: string;
 }
 
 export interface FakeCall {
@@ -24,6 +26,7 @@ declare global {
       posli(event: string, payload: unknown): void;
       uloziste(): Record<string, Record<string, unknown>>;
       odpovez(name: string, value: unknown): void;
+      http: { method: string; url: string; headers: [string, string][] }[];
     };
   }
 }
@@ -58,6 +61,37 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
   const volani: FakeCall[] = [];
   const posluchaci = new Map<string, Set<(p: unknown) => void>>();
   const zkratky = new Set<string>();
+  const pozadavky = new Map<number, { method: string; url: string; headers: [string, string][]; data: string | null }>();
+  const tela = new Map<number, Uint8Array>();
+  const http: { method: string; url: string; headers: [string, string][] }[] = [];
+
+  // Headers a page may not set itself; the program's client sends them, the browser would refuse them.
+  const zakazane = new Set(['origin', 'host', 'connection', 'content-length']);
+  const odesli = async (rid: number) => {
+    const c = pozadavky.get(rid);
+    pozadavky.delete(rid);
+    if (!c) throw 'http: unknown request';
+    if (!setup.sluzba) throw 'http: no fake service';
+    http.push({ method: c.method, url: c.url, headers: c.headers });
+    const u = new URL(c.url);
+    const telo = c.data ? Uint8Array.from(atob(c.data), (z) => z.charCodeAt(0)) : undefined;
+    const r = await fetch(`${setup.sluzba}/${u.host}${u.pathname}${u.search}`, {
+      method: c.method,
+      headers: c.headers.filter(([k]) => !zakazane.has(k.toLowerCase())),
+      body: telo
+    });
+    const bajty = new Uint8Array(await r.arrayBuffer());
+    const telaRid = dalsiRid++;
+    tela.set(telaRid, bajty);
+    return { status: r.status, statusText: r.statusText, url: c.url, headers: [...r.headers.entries()], rid: telaRid };
+  };
+  const precti = (rid: number) => {
+    const b = tela.get(rid) ?? new Uint8Array();
+    tela.delete(rid);
+    let text = '';
+    for (let i = 0; i < b.length; i += 0x8000) text += String.fromCharCode(...b.subarray(i, i + 0x8000));
+    return { data: btoa(text), done: true };
+  };
 
   const posli = (event: string, payload: unknown) => {
     for (const h of [...(posluchaci.get(event) ?? [])]) h(JSON.parse(JSON.stringify(payload ?? null)));
@@ -71,6 +105,20 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
 
   const obsluz = (name: string, a: Record<string, unknown>): unknown => {
     switch (name) {
+      case 'plugin:http|fetch': {
+        const rid = dalsiRid++;
+        pozadavky.set(rid, a.clientConfig as { method: string; url: string; headers: [string, string][]; data: string | null });
+        return rid;
+      }
+      case 'plugin:http|fetch_send':
+        return odesli(Number(a.rid));
+      case 'plugin:http|fetch_read_body':
+        return precti(Number(a.rid));
+      case 'plugin:http|fetch_cancel':
+      case 'plugin:http|fetch_cancel_body':
+        pozadavky.delete(Number(a.rid));
+        tela.delete(Number(a.rid));
+        return null;
       case 'plugin:store|load':
       case 'plugin:store|get_store': {
         const rid = dalsiRid++;
@@ -145,6 +193,7 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     volani,
     posli,
     uloziste: () => JSON.parse(JSON.stringify(soubory)),
+    http,
     odpovez: (name, value) => {
       odpovedi[name] = value;
     }

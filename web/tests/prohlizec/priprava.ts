@@ -3,6 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, rmSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { TestProject } from 'vitest/node';
+import { spustSluzbu } from '../sluzba/server';
 import { spustStranky } from './server';
 
 const web = fileURLToPath(new URL('../../', import.meta.url));
@@ -21,12 +22,18 @@ export default async function priprava(project: TestProject) {
   }
   if (!existsSync(`${slozka}/index.html`)) throw new Error(`no built pages in ${slozka}`);
   const server = await spustStranky(slozka);
+  const sluzba = await spustSluzbu();
   project.provide('adresaStranek', server.adresa);
-  return () => server.zavri();
+  project.provide('adresaSluzby', sluzba.adresa);
+  return async () => {
+    await server.zavri();
+    await sluzba.zavri();
+  };
 }
 
 declare module 'vitest' {
   export interface ProvidedContext {
     adresaStranek: string;
+    adresaSluzby: string;
   }
 }

@@ -12,5 +12,6 @@ export interface ObrazovkaProps {
 type Nacti = () => Promise<{ default: Component<ObrazovkaProps> }>;
 
 export const OBRAZOVKY: Record<string, Nacti> = {
-  // timery: () => import('../timery/Timery.svelte'),
+  timery: () => import('../timery/Timery.svelte'),
+  checklist: () => import('../checklist/Checklist.svelte'),
 };

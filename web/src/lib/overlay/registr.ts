@@ -10,5 +10,6 @@ export interface PanelProps {
 type Nacti = () => Promise<{ default: Component<PanelProps> }>;
 
 export const PANELY: Record<string, Nacti> = {
-  // timer: () => import('../timery/TimerPanel.svelte'),
+  timer: () => import('../timery/TimerPanel.svelte'),
+  checklist: () => import('../checklist/ChecklistPanel.svelte'),
 };

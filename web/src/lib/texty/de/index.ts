@@ -3,12 +3,18 @@ import chyby from './chyby';
 import nastaveni from './nastaveni';
 import ramec from './ramec';
 import sdilene from './sdilene';
+import checklist from './checklist';
+import svet from './svet';
+import timery from './timery';
 
 export const soubory = {
   ramec,
   nastaveni,
   chyby,
-  sdilene
+  sdilene,
+  timery,
+  checklist,
+  svet
 };
 
 export const de: Record<string, string> = Object.assign({}, ...Object.values(soubory));
