@@ -10,6 +10,8 @@ export interface FakeBridgeSetup {
   lokalni?: Record<string, string>;
   // Window state the window commands report.
   okno?: { maximalizovane?: boolean; viditelne?: boolean; minimalizovane?: boolean };
+  // The window's geometry in physical pixels and the monitors, for the overlay windows.
+  geometrie?: { x: number; y: number; sirka: number; vyska: number; meritko?: number; monitory?: { x: number; y: number; sirka: number; vyska: number }[] };
   // The loopback fake service: a request to https://<host>/<path> goes to <sluzba>/<host>/<path>.
   sluzba?: string;
 }
@@ -27,6 +29,8 @@ declare global {
       uloziste(): Record<string, Record<string, unknown>>;
       odpovez(name: string, value: unknown): void;
       http: { method: string; url: string; headers: [string, string][] }[];
+      // Moves or resizes the fake window, as the user dragging it would.
+      geometrie(zmena: Partial<{ x: number; y: number; sirka: number; vyska: number }>): unknown;
     };
   }
 }
@@ -41,8 +45,9 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     ...(setup.odpovedi ?? {})
   };
   // Store files and first local storage survive a reload, as the shell's files and the webview's storage do.
-  if (!sessionStorage.getItem(KLIC_START)) {
-    sessionStorage.setItem(KLIC_START, '1');
+  // Marked in local storage, so that every page of the context (main and overlays) shares the first state.
+  if (!localStorage.getItem(KLIC_START)) {
+    localStorage.setItem(KLIC_START, '1');
     for (const [k, v] of Object.entries(setup.lokalni ?? {})) localStorage.setItem(k, v);
     localStorage.setItem(KLIC_ULOZISTE, JSON.stringify(setup.uloziste ?? {}));
   }
@@ -93,9 +98,30 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     return { data: btoa(text), done: true };
   };
 
-  const posli = (event: string, payload: unknown) => {
+  const dorucit = (event: string, payload: unknown) => {
     for (const h of [...(posluchaci.get(event) ?? [])]) h(JSON.parse(JSON.stringify(payload ?? null)));
   };
+  // Page events reach the other pages of the context, as the shell relays them between windows.
+  const kanal = new BroadcastChannel('__fake-udalosti');
+  kanal.onmessage = (m: MessageEvent<{ event: string; payload: unknown }>) => dorucit(m.data.event, m.data.payload);
+  const posli = (event: string, payload: unknown) => dorucit(event, payload);
+  const posliVsem = (event: string, payload: unknown) => {
+    dorucit(event, payload);
+    kanal.postMessage({ event, payload: JSON.parse(JSON.stringify(payload ?? null)) });
+  };
+  // A page of its own (an overlay window) may set window.__fakeGeometrie in a later init script.
+  type Geometrie = { x: number; y: number; sirka: number; vyska: number; meritko: number; monitory: { x: number; y: number; sirka: number; vyska: number }[] };
+  let geometrie: Geometrie | undefined;
+  const geo = (): Geometrie =>
+    (geometrie ??= {
+      x: 0, y: 0, sirka: 280, vyska: 160, meritko: 1, monitory: [{ x: 0, y: 0, sirka: 1920, vyska: 1080 }],
+      ...(setup.geometrie ?? {}),
+      ...((window as unknown as { __fakeGeometrie?: Partial<Geometrie> }).__fakeGeometrie ?? {})
+    });
+  const monitor = (m: { x: number; y: number; sirka: number; vyska: number }) => ({
+    name: 'fake', position: { x: m.x, y: m.y }, size: { width: m.sirka, height: m.vyska },
+    workArea: { position: { x: m.x, y: m.y }, size: { width: m.sirka, height: m.vyska } }, scaleFactor: geo().meritko
+  });
 
   const soubor = (a: Record<string, unknown>): Record<string, unknown> => {
     const jmeno = otevrene.get(Number(a.rid));
@@ -140,8 +166,28 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
         return null;
       case 'plugin:event|emit':
       case 'plugin:event|emit_to':
-        posli(String(a.event), a.payload);
+        posliVsem(String(a.event), a.payload);
         return null;
+      case 'plugin:window|scale_factor':
+        return geo().meritko;
+      case 'plugin:window|outer_position':
+      case 'plugin:window|inner_position':
+        return { x: geo().x, y: geo().y };
+      case 'plugin:window|inner_size':
+      case 'plugin:window|outer_size':
+        return { width: geo().sirka, height: geo().vyska };
+      case 'plugin:window|available_monitors':
+        return geo().monitory.map(monitor);
+      case 'plugin:window|set_position': {
+        const v = (a.value as { Logical?: { x: number; y: number } }).Logical;
+        if (v) Object.assign(geo(), { x: v.x * geo().meritko, y: v.y * geo().meritko });
+        return null;
+      }
+      case 'plugin:window|set_size': {
+        const v = (a.value as { Logical?: { width: number; height: number } }).Logical;
+        if (v) Object.assign(geo(), { sirka: v.width * geo().meritko, vyska: v.height * geo().meritko });
+        return null;
+      }
       case 'plugin:window|is_maximized':
         return okno.maximalizovane;
       case 'plugin:window|is_visible':
@@ -194,6 +240,7 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     posli,
     uloziste: () => JSON.parse(JSON.stringify(soubory)),
     http,
+    geometrie: (zmena) => Object.assign(geo(), zmena),
     odpovez: (name, value) => {
       odpovedi[name] = value;
     }

@@ -63,7 +63,7 @@ export async function spustSluzbu(): Promise<{ adresa: string; zavri: () => Prom
     const prepsana = prepsane.get(klic) ?? prepsane.get(cesta);
     const p: Pozadavek = { host, cesta, dotaz: url.searchParams, metoda: req.method ?? 'GET', hlavicky: req.headers, telo };
     const odpoved = prepsana ?? trasy.map((t) => t(p)).find((o) => o !== null) ?? { status: 404, telo: { chyba: 'nenalezeno' } };
-    res.writeHead(odpoved.status, { 'content-type': 'application/json', ...('hlavicky' in odpoved ? odpoved.hlavicky : {}) });
+    res.writeHead(odpoved.status, { 'content-type': 'application/json', ...(('hlavicky' in odpoved && odpoved.hlavicky) || {}) });
     res.end(odpoved.telo === undefined ? '' : JSON.stringify(odpoved.telo));
   });
   await new Promise<void>((hotovo) => server.listen(0, '127.0.0.1', hotovo));

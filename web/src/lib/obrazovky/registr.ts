@@ -14,4 +14,5 @@ type Nacti = () => Promise<{ default: Component<ObrazovkaProps> }>;
 export const OBRAZOVKY: Record<string, Nacti> = {
   timery: () => import('../timery/Timery.svelte'),
   checklist: () => import('../checklist/Checklist.svelte'),
+  overlaye: () => import('../overlaye/Overlaye.svelte'),
 };

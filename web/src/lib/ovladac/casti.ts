@@ -1,7 +1,9 @@
 // The tools' parts of the main controller. A tool adds one line: its id and the factory of its part
 // (a class in lib/<tool>/ovladac.svelte.ts holding its $state and operations). The controller creates
 // every part before `init`, runs their `init` after its own steps and their `smycka` in every loop turn.
+import { AktualizaceOvladac } from '../aktualizace/ovladac.svelte';
 import { ChecklistOvladac } from '../checklist/ovladac.svelte';
+import { OverlayeOvladac } from '../overlaye/ovladac.svelte';
 import { TimeryOvladac } from '../timery/ovladac.svelte';
 import type { AppController } from './AppController.svelte';
 
@@ -17,6 +19,8 @@ export interface CastOvladace {
 export const TOVARNY_CASTI = {
   timery: (c: AppController) => new TimeryOvladac(c),
   checklist: (c: AppController) => new ChecklistOvladac(c),
+  aktualizace: (c: AppController) => new AktualizaceOvladac(c),
+  overlaye: (c: AppController) => new OverlayeOvladac(c),
 } satisfies Record<string, (c: AppController) => CastOvladace>;
 
 export type Casti = { [K in keyof typeof TOVARNY_CASTI]: ReturnType<(typeof TOVARNY_CASTI)[K]> };

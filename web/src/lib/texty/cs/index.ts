@@ -6,6 +6,7 @@ import sdilene from './sdilene';
 import checklist from './checklist';
 import svet from './svet';
 import timery from './timery';
+import overlaye from './overlaye';
 
 export const soubory = {
   ramec,
@@ -14,7 +15,8 @@ export const soubory = {
   sdilene,
   timery,
   checklist,
-  svet
+  svet,
+  overlaye
 };
 
 export const cs = Object.assign({}, ...Object.values(soubory)) as UnionToIntersection<
