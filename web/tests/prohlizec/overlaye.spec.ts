@@ -51,7 +51,7 @@ test('the overlay page draws from the main window state and its edit mode moves 
   await overlay.evaluate(() => window.__fake.geometrie({ x: 400, y: 300, sirka: 90, vyska: 250 }));
   await overlay.getByRole('button', { name: 'Done' }).click();
   await expect
-    .poll(() => main.evaluate(() => window.__fake.uloziste()['nastaveni.json']?.nastaveni?.overlaye?.checklist))
+    .poll(() => main.evaluate(() => (window.__fake.uloziste()['nastaveni.json']?.nastaveni as { overlaye?: Record<string, unknown> } | undefined)?.overlaye?.checklist))
     .toMatchObject({ x: 400, y: 300, sirka: 160, vyska: 250 });
   await expect.poll(pruchod).toEqual([true, false, true]);
 
@@ -59,7 +59,7 @@ test('the overlay page draws from the main window state and its edit mode moves 
   await main.locator('[data-rezim-uprav]').click();
   await overlay.locator('[data-uprava="true"]').waitFor();
   await overlay.locator('input[type="range"]').first().fill('0.3');
-  await expect.poll(() => main.evaluate(() => window.__fake.uloziste()['nastaveni.json']?.nastaveni?.overlaye?.checklist?.pruhlednost)).toBe(0.3);
+  await expect.poll(() => main.evaluate(() => (window.__fake.uloziste()['nastaveni.json']?.nastaveni as { overlaye?: Record<string, { pruhlednost: number }> } | undefined)?.overlaye?.checklist?.pruhlednost)).toBe(0.3);
   expect(chybyStranky(main)).toEqual([]);
   await kontext.close();
 });
@@ -69,7 +69,7 @@ test('an overlay outside every monitor comes back and reports where it went', as
   await main.locator('[data-zv-stranka="hlavni"]').waitFor();
   await otevriOverlay(main, 'timer', { x: 5000, y: 40, sirka: 280, vyska: 160 });
   await expect
-    .poll(() => main.evaluate(() => window.__fake.uloziste()['nastaveni.json']?.nastaveni?.overlaye?.timer))
+    .poll(() => main.evaluate(() => (window.__fake.uloziste()['nastaveni.json']?.nastaveni as { overlaye?: Record<string, unknown> } | undefined)?.overlaye?.timer))
     .toMatchObject({ x: 1640, y: 40 });
   await kontext.close();
 });
