@@ -4,6 +4,7 @@
 import { AktualizaceOvladac } from '../aktualizace/ovladac.svelte';
 import { ChecklistOvladac } from '../checklist/ovladac.svelte';
 import { OverlayeOvladac } from '../overlaye/ovladac.svelte';
+import { poe2 } from '../poe2/ovladac.svelte';
 import { TimeryOvladac } from '../timery/ovladac.svelte';
 import type { AppController } from './AppController.svelte';
 
@@ -21,6 +22,8 @@ export const TOVARNY_CASTI = {
   checklist: (c: AppController) => new ChecklistOvladac(c),
   aktualizace: (c: AppController) => new AktualizaceOvladac(c),
   overlaye: (c: AppController) => new OverlayeOvladac(c),
+  // The Path of Exile 2 tools have one controller of their own; with the tools switched off it never starts.
+  poe2: (c: AppController) => ({ init: () => (c.poe2 ? poe2.init() : undefined) }),
 } satisfies Record<string, (c: AppController) => CastOvladace>;
 
 export type Casti = { [K in keyof typeof TOVARNY_CASTI]: ReturnType<(typeof TOVARNY_CASTI)[K]> };
