@@ -76,11 +76,12 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     const c = pozadavky.get(rid);
     pozadavky.delete(rid);
     if (!c) throw 'http: unknown request';
-    if (!setup.sluzba) throw 'http: no fake service';
     http.push({ method: c.method, url: c.url, headers: c.headers });
     const u = new URL(c.url);
     const telo = c.data ? Uint8Array.from(atob(c.data), (z) => z.charCodeAt(0)) : undefined;
-    const r = await fetch(`${setup.sluzba}/${u.host}${u.pathname}${u.search}`, {
+    // A test's own loopback service is asked directly; any outside host goes to the fake service.
+    const cil = u.hostname === '127.0.0.1' ? c.url : `${setup.sluzba}/${u.host}${u.pathname}${u.search}`;
+    const r = await fetch(cil, {
       method: c.method,
       headers: c.headers.filter(([k]) => !zakazane.has(k.toLowerCase())),
       body: telo

@@ -7,6 +7,7 @@ import checklist from './checklist';
 import svet from './svet';
 import timery from './timery';
 import overlaye from './overlaye';
+import poe2 from './poe2';
 
 export const soubory = {
   ramec,
@@ -16,7 +17,8 @@ export const soubory = {
   timery,
   checklist,
   svet,
-  overlaye
+  overlaye,
+  poe2
 };
 
 export const de: Record<string, string> = Object.assign({}, ...Object.values(soubory));
