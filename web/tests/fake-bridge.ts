@@ -29,6 +29,7 @@ declare global {
       uloziste(): Record<string, Record<string, unknown>>;
       odpovez(name: string, value: unknown): void;
       http: { method: string; url: string; headers: [string, string][] }[];
+      schranka: string[];
       // Moves or resizes the fake window, as the user dragging it would.
       geometrie(zmena: Partial<{ x: number; y: number; sirka: number; vyska: number }>): unknown;
     };
@@ -36,6 +37,8 @@ declare global {
 }
 
 export function fakeBridge(setup: FakeBridgeSetup): void {
+  // Only our own top frame gets the bridge, as in the shell; embedded pages of other sites get none.
+  if (window.top !== window) return;
   const KLIC_ULOZISTE = '__fake-uloziste';
   const KLIC_START = '__fake-start';
   const odpovedi: Record<string, unknown> = {
@@ -66,6 +69,8 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
   const volani: FakeCall[] = [];
   const posluchaci = new Map<string, Set<(p: unknown) => void>>();
   const zkratky = new Set<string>();
+  // The clipboard: what was written, the last entry is what a read gives.
+  const schranka: string[] = [];
   const pozadavky = new Map<number, { method: string; url: string; headers: [string, string][]; data: string | null }>();
   const tela = new Map<number, Uint8Array>();
   const http: { method: string; url: string; headers: [string, string][] }[] = [];
@@ -146,6 +151,11 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
         pozadavky.delete(Number(a.rid));
         tela.delete(Number(a.rid));
         return null;
+      case 'plugin:clipboard-manager|write_text':
+        schranka.push(String(a.text));
+        return null;
+      case 'plugin:clipboard-manager|read_text':
+        return schranka[schranka.length - 1] ?? '';
       case 'plugin:store|load':
       case 'plugin:store|get_store': {
         const rid = dalsiRid++;
@@ -241,6 +251,7 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     posli,
     uloziste: () => JSON.parse(JSON.stringify(soubory)),
     http,
+    schranka,
     geometrie: (zmena) => Object.assign(geo(), zmena),
     odpovez: (name, value) => {
       odpovedi[name] = value;
