@@ -1,0 +1,24 @@
+// Every text of the pages in this language. A tool adds its file and one line here.
+import chyby from './chyby';
+import nastaveni from './nastaveni';
+import ramec from './ramec';
+import sdilene from './sdilene';
+import checklist from './checklist';
+import svet from './svet';
+import timery from './timery';
+import overlaye from './overlaye';
+import poe2 from './poe2';
+
+export const soubory = {
+  ramec,
+  nastaveni,
+  chyby,
+  sdilene,
+  timery,
+  checklist,
+  svet,
+  overlaye,
+  poe2
+};
+
+export const en: Record<string, string> = Object.assign({}, ...Object.values(soubory));
