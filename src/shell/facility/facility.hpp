@@ -25,6 +25,7 @@
 
 #include "kontext/kontext.hpp"
 #include "prikazy/dispatch.hpp"
+#include "spolecne/vysledek.hpp"
 
 #include <functional>
 #include <memory>
@@ -77,6 +78,8 @@ public:
     // Events of one sender arrive in the order they were sent.
     virtual void emit(std::string_view event, std::string json_payload) = 0;
     virtual void emit_to(std::string_view label, std::string_view event, std::string json_payload) = 0;
+    // The window shell's own name and version, "GTK 3.24.38, WebKitGTK 2.44.0" and the like.
+    virtual std::string shell_version() const { return {}; }
 };
 
 class Facility {
