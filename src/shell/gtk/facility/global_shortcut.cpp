@@ -72,6 +72,7 @@ struct Grab {
     std::string window;
     KeyCode keycode = 0;
     unsigned mask = 0;
+    bool down = false;
 };
 
 class GlobalShortcutFacility final : public Facility {
@@ -214,10 +215,13 @@ private:
         if (e->type != KeyPress && e->type != KeyRelease)
             return GDK_FILTER_CONTINUE;
         unsigned mask = e->xkey.state & (ControlMask | Mod1Mask | ShiftMask | Mod4Mask);
+        bool press = e->type == KeyPress;
         for (auto& g : self->m_grabs) {
-            if (g.keycode != e->xkey.keycode || g.mask != mask)
+            // The modifiers may be let go before the key: a release belongs to the shortcut that was pressed.
+            if (g.keycode != e->xkey.keycode || (press ? g.mask != mask : !g.down))
                 continue;
-            nlohmann::json payload{{"shortcut", g.text}, {"state", e->type == KeyPress ? "Pressed" : "Released"}};
+            g.down = press;
+            nlohmann::json payload{{"shortcut", g.text}, {"state", press ? "Pressed" : "Released"}};
             self->m_host.emit_to(g.window, "global-shortcut", payload.dump());
             return GDK_FILTER_REMOVE;
         }
