@@ -172,6 +172,16 @@ TEST_F(StoreFacilityTest, NamesOutsideTheFolderAndUnknownHandlesAreRefused)
     EXPECT_EQ(no_key.text, "invalid args `key` for command `set`: expected a text");
 }
 
+TEST_F(StoreFacilityTest, AFolderInTheFilesPlaceIsAnErrorAndIsLeftAlone)
+{
+    std::filesystem::create_directories(m_folder / "mapy.json" / "uvnitr");
+    auto a = call("load", {{"path", "mapy.json"}});
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.text.find("is not a file"), std::string::npos) << a.text;
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder / "mapy.json" / "uvnitr"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "mapy.json.corrupt"));
+}
+
 TEST_F(StoreFacilityTest, AFileThatCannotBeReadIsAnErrorAndIsLeftAlone)
 {
     std::filesystem::create_directories(m_folder);
