@@ -8,6 +8,7 @@ import svet from './svet';
 import timery from './timery';
 import overlaye from './overlaye';
 import poe2 from './poe2';
+import buffy from './buffy';
 
 export const soubory = {
   ramec,
@@ -18,7 +19,8 @@ export const soubory = {
   checklist,
   svet,
   overlaye,
-  poe2
+  poe2,
+  buffy
 };
 
 export const cs = Object.assign({}, ...Object.values(soubory)) as UnionToIntersection<
