@@ -9,6 +9,7 @@ import timery from './timery';
 import overlaye from './overlaye';
 import poe2 from './poe2';
 import buffy from './buffy';
+import ucet from './ucet';
 
 export const soubory = {
   ramec,
@@ -20,7 +21,8 @@ export const soubory = {
   svet,
   overlaye,
   poe2,
-  buffy
+  buffy,
+  ucet
 };
 
 export const cs = Object.assign({}, ...Object.values(soubory)) as UnionToIntersection<
