@@ -8,6 +8,8 @@ import svet from './svet';
 import timery from './timery';
 import overlaye from './overlaye';
 import poe2 from './poe2';
+import buffy from './buffy';
+import ucet from './ucet';
 
 export const soubory = {
   ramec,
@@ -18,7 +20,9 @@ export const soubory = {
   checklist,
   svet,
   overlaye,
-  poe2
+  poe2,
+  buffy,
+  ucet
 };
 
 export const en: Record<string, string> = Object.assign({}, ...Object.values(soubory));
