@@ -1,6 +1,7 @@
 #include "boj/zpracovani/pcap_reader.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 namespace zv {
 
@@ -8,10 +9,20 @@ namespace {
 
 // Far above any snapshot length; a bigger record means a damaged file.
 constexpr std::uint32_t max_record_bytes = 16 * 1024 * 1024;
+constexpr std::size_t block_bytes = 1024 * 1024;
+constexpr std::size_t record_header_bytes = 16;
 
 Error format_error(const std::string& text) { return Error::from_literal(ErrorKind::Parse, text); }
 
 } // namespace
+
+PcapReader::PcapReader(std::unique_ptr<std::FILE, FileCloser> file)
+    : m_file(std::move(file)), m_block(std::make_unique_for_overwrite<std::uint8_t[]>(block_bytes)),
+      m_block_size(block_bytes)
+{
+    // The blocks are our own buffer; a second one in stdio would only copy.
+    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
+}
 
 std::uint32_t PcapReader::get32(const unsigned char* at) const
 {
@@ -42,27 +53,82 @@ Result<PcapReader> PcapReader::open(const std::filesystem::path& path)
     return reader;
 }
 
-Result<std::optional<CapturedPacket>> PcapReader::next()
+Result<bool> PcapReader::have(std::size_t bytes)
 {
-    unsigned char header[16];
-    std::size_t got = std::fread(header, 1, sizeof header, m_file.get());
-    if (got == 0 && std::feof(m_file.get()))
-        return std::optional<CapturedPacket>{};
-    if (got != sizeof header)
+    if (m_end - m_begin >= bytes)
+        return true;
+    // Views handed out before this call end here: the rest moves to the front.
+    if (m_begin > 0) {
+        std::memmove(m_block.get(), m_block.get() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (bytes > m_block_size) {
+        auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        std::memcpy(bigger.get(), m_block.get(), m_end);
+        m_block = std::move(bigger);
+        m_block_size = bytes;
+    }
+    while (m_end < bytes && !m_eof) {
+        const std::size_t got = std::fread(m_block.get() + m_end, 1, m_block_size - m_end, m_file.get());
+        m_end += got;
+        if (got == 0) {
+            if (std::ferror(m_file.get()))
+                return Error::from_errno(errno);
+            m_eof = true;
+        }
+    }
+    return m_end >= bytes;
+}
+
+Result<std::optional<PacketView>> PcapReader::next()
+{
+    if (m_held)
+        return std::optional<PacketView>{std::exchange(m_held, std::nullopt)};
+    auto header_there = have(record_header_bytes);
+    if (!header_there.ok())
+        return header_there.error();
+    if (!header_there.value()) {
+        if (m_end == m_begin)
+            return std::optional<PacketView>{};
         return format_error("a record header is cut short");
+    }
+    const unsigned char* header = m_block.get() + m_begin;
     const std::uint64_t seconds = get32(header);
     const std::uint64_t fraction = get32(header + 4);
     const std::uint32_t length = get32(header + 8);
     if (length > max_record_bytes)
         return format_error("a record of " + std::to_string(length) + " bytes");
-    CapturedPacket packet;
-    packet.data.resize(length);
-    if (length != 0 && std::fread(packet.data.data(), 1, length, m_file.get()) != length)
+    auto record_there = have(record_header_bytes + length);
+    if (!record_there.ok())
+        return record_there.error();
+    if (!record_there.value())
         return format_error("a record is cut short");
-    packet.capture_time = seconds * 1'000'000 + (m_nanoseconds ? fraction / 1000 : fraction);
-    packet.link_type = m_link_type;
-    packet.source_index = 0;
-    return std::optional<CapturedPacket>{std::move(packet)};
+    PacketView packet{{m_block.get() + m_begin + record_header_bytes, length},
+                      0,
+                      seconds * 1'000'000 + (m_nanoseconds ? fraction / 1000 : fraction),
+                      m_link_type};
+    m_begin += record_header_bytes + length;
+    return std::optional<PacketView>{packet};
+}
+
+Result<std::size_t> PcapReader::fill(PacketSlab& slab)
+{
+    std::size_t taken = 0;
+    for (;;) {
+        auto next_record = next();
+        if (!next_record.ok())
+            return next_record.error();
+        if (!next_record.value())
+            return taken;
+        const PacketView& packet = *next_record.value();
+        if (!slab.append(packet)) {
+            // Taken at the next fill; its bytes stay in the block until then.
+            m_held = packet;
+            return taken;
+        }
+        ++taken;
+    }
 }
 
 } // namespace zv
