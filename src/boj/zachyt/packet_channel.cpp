@@ -113,9 +113,11 @@ void drop_sender(std::shared_ptr<PacketQueue>& queue)
 }
 
 // Takes a free slab, and the free slabs beyond those kept, under the lock.
+// While slabs are queued they all come back soon, so only a caught-up
+// receiver lets the extra ones go.
 Storage take_spare(PacketQueue& q, std::vector<Storage>& excess)
 {
-    while (q.spare.size() > PacketQueue::kKeptSpare) {
+    while (q.count == 0 && q.spare.size() > PacketQueue::kKeptSpare) {
         excess.push_back(std::move(q.spare.back()));
         q.spare.pop_back();
     }
