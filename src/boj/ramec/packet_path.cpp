@@ -31,8 +31,11 @@ PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t sou
     std::vector<TimedMessageView>& to_dispatch)
 {
     // The last packet's views end here.
-    m_arena.reset();
-    m_replayed.clear();
+    if (m_views_kept) {
+        m_arena.reset();
+        m_replayed.clear();
+        m_views_kept = false;
+    }
     PacketStep step;
     step.segment = segment;
     if (segment.kind == SegmentKind::Unusable)
@@ -57,6 +60,7 @@ PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t sou
         if (!m_bytes.empty()) {
             m_messages.clear();
             CutTurn turn{m_messages, m_arena, {}};
+            m_views_kept = true;
             cut_reassembled_bytes(*flow, m_bytes, turn);
             m_drops.containers += turn.budget.containers_dropped;
             const DeliveryOutcome outcome = take_packet_messages(*flow, m_messages, capture_ms, m_game_connection,
