@@ -19,6 +19,7 @@ public:
     std::span<const std::uint8_t> copy(std::span<const std::uint8_t> bytes);
     // Every view into the arena becomes invalid.
     void reset();
+    bool in_use() const { return m_current != 0 || (!m_chunks.empty() && m_chunks[0].used != 0); }
 
 private:
     struct Chunk {

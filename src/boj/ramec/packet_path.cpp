@@ -31,11 +31,10 @@ PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t sou
     std::vector<TimedMessageView>& to_dispatch)
 {
     // The last packet's views end here.
-    if (m_views_kept) {
+    if (m_arena.in_use())
         m_arena.reset();
+    if (!m_replayed.empty())
         m_replayed.clear();
-        m_views_kept = false;
-    }
     PacketStep step;
     step.segment = segment;
     if (segment.kind == SegmentKind::Unusable)
@@ -60,7 +59,6 @@ PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t sou
         if (!m_bytes.empty()) {
             m_messages.clear();
             CutTurn turn{m_messages, m_arena, {}};
-            m_views_kept = true;
             cut_reassembled_bytes(*flow, m_bytes, turn);
             m_drops.containers += turn.budget.containers_dropped;
             const DeliveryOutcome outcome = take_packet_messages(*flow, m_messages, capture_ms, m_game_connection,

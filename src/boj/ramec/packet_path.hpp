@@ -72,7 +72,6 @@ private:
     std::deque<TimedMessage> m_replayed;
     std::vector<TimedMessageView> m_handed;
     ExpansionDrops m_drops;
-    bool m_views_kept = false; // the arena or the replayed backlog may hold this packet's views
 };
 
 } // namespace zv
