@@ -1,10 +1,33 @@
 #include "podpora/channel_packets.hpp"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <map>
 #include <mutex>
 
 namespace zv::test {
+namespace {
+
+std::mutex g_mutex;
+std::map<const PacketReceiver*, std::deque<CapturedPacket>> g_waiting;
+
+// A receiver of the next test may sit where this test's was: what this one
+// left unread must not reach it.
+class ForgetAtTestEnd final : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        std::lock_guard guard(g_mutex);
+        g_waiting.clear();
+    }
+};
+
+const bool g_listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetAtTestEnd);
+    return true;
+}();
+
+} // namespace
 
 CapturedPacket owned_packet(const PacketView& view)
 {
@@ -14,10 +37,9 @@ CapturedPacket owned_packet(const PacketView& view)
 
 ReceivedPacket receive_packet(PacketReceiver& receiver, std::chrono::milliseconds wait)
 {
-    static std::mutex mutex;
-    static std::map<const PacketReceiver*, std::deque<CapturedPacket>> waiting;
+    auto& waiting = g_waiting;
     {
-        std::lock_guard guard(mutex);
+        std::lock_guard guard(g_mutex);
         auto it = waiting.find(&receiver);
         if (it != waiting.end() && !it->second.empty()) {
             ReceivedPacket r{ReceivedPacket::Status::Packets, std::move(it->second.front())};
@@ -28,7 +50,7 @@ ReceivedPacket receive_packet(PacketReceiver& receiver, std::chrono::millisecond
     ReceivedSlab got = receiver.receive_for(wait);
     if (got.status != ReceivedSlab::Status::Packets)
         return {got.status, {}};
-    std::lock_guard guard(mutex);
+    std::lock_guard guard(g_mutex);
     auto& rest = waiting[&receiver];
     for (std::size_t i = 1; i < got.slab.size(); ++i)
         rest.push_back(owned_packet(got.slab[i]));

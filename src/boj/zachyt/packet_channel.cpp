@@ -320,6 +320,49 @@ SendOutcome PacketSender::try_send(PacketSlab& slab) const
 
 SendOutcome PacketSender::try_send(const PacketView& packet) const
 {
+    if (!m_queue)
+        return SendOutcome::Disconnected;
+    const std::size_t size = packet.data.size();
+    if (size <= PacketQueue::kMergeBytes) {
+        // One lock: the packet joins the last queued slab, or fills a free one.
+        auto& q = *m_queue;
+        bool wake = false;
+        {
+            std::lock_guard guard(q.mutex);
+            if (!q.receiver_alive)
+                return SendOutcome::Disconnected;
+            if (q.queued_packets + 1 > q.capacity || size > q.byte_budget - q.queued_bytes)
+                return SendOutcome::Full;
+            SlabStorage* into = q.tail();
+            if (!into || into->capacity - into->used < size || into->records.size() >= packet_slab_packets) {
+                into = nullptr;
+                if (!q.spare.empty() && q.spare.back()->capacity == packet_slab_bytes) {
+                    Storage s = std::move(q.spare.back());
+                    q.spare.pop_back();
+                    s->clear();
+                    into = s.get();
+                    q.ring[(q.head + q.count) % q.capacity] = std::move(s);
+                    ++q.count;
+                }
+            }
+            if (into) {
+                if (size > 0)
+                    std::memcpy(into->bytes.get() + into->used, packet.data.data(), size);
+                into->records.push_back(detail::PacketRecord{into->used, size, packet.source_index,
+                                                             packet.capture_time, packet.link_type});
+                into->used += size;
+                q.queued_packets += 1;
+                q.queued_bytes += size;
+                wake = q.receiver_waiting;
+            }
+            if (into && !wake)
+                return SendOutcome::Sent;
+        }
+        if (wake) {
+            q.arrived.notify_one();
+            return SendOutcome::Sent;
+        }
+    }
     PacketSlab slab = take_slab();
     (void)slab.append(packet);
     return try_send(slab);
@@ -329,11 +372,19 @@ SendOutcome PacketSender::try_send(const PacketView& packet) const
 
 PacketReceiver::PacketReceiver(std::shared_ptr<detail::PacketQueue> queue) : m_queue(std::move(queue)) {}
 
+PacketReceiver::PacketReceiver(PacketReceiver&& other) noexcept = default;
+
+void PacketReceiver::give_back(PacketSlab&& slab)
+{
+    m_given_back = std::move(slab); // a slab given back before goes home now
+}
+
 PacketReceiver& PacketReceiver::operator=(PacketReceiver&& other) noexcept
 {
     if (this != &other) {
         release();
         m_queue = std::move(other.m_queue);
+        m_given_back = std::move(other.m_given_back);
     }
     return *this;
 }
@@ -342,6 +393,7 @@ PacketReceiver::~PacketReceiver() { release(); }
 
 void PacketReceiver::release()
 {
+    m_given_back = PacketSlab{};
     if (!m_queue)
         return;
     std::vector<Storage> freed;
@@ -364,7 +416,12 @@ ReceivedSlab PacketReceiver::receive_until(std::chrono::steady_clock::time_point
     if (!m_queue)
         return {Status::Disconnected, {}};
     auto& q = *m_queue;
+    Storage given_back;
+    if (m_given_back.m_storage && m_given_back.m_home == m_queue)
+        given_back = std::move(m_given_back.m_storage);
     std::unique_lock lock(q.mutex);
+    if (given_back && q.spare.size() < q.spare.capacity())
+        q.spare.push_back(std::move(given_back));
     if (q.count == 0 && q.senders != 0) {
         q.receiver_waiting = true;
         q.arrived.wait_until(lock, deadline, [&] { return q.count != 0 || q.senders == 0; });

@@ -135,7 +135,7 @@ private:
 
 class PacketReceiver {
 public:
-    PacketReceiver(PacketReceiver&& other) noexcept = default;
+    PacketReceiver(PacketReceiver&& other) noexcept;
     PacketReceiver& operator=(PacketReceiver&& other) noexcept;
     PacketReceiver(const PacketReceiver&) = delete;
     PacketReceiver& operator=(const PacketReceiver&) = delete;
@@ -144,6 +144,9 @@ public:
     // Waits until a slab comes, every sender is gone or the deadline passes.
     ReceivedSlab receive_until(std::chrono::steady_clock::time_point deadline);
     ReceivedSlab receive_for(std::chrono::milliseconds wait);
+    // Hands a received slab back without a lock of its own: it reaches the
+    // senders at the next receive. (Dropping the slab hands it back at once.)
+    void give_back(PacketSlab&& slab);
     // Senders see Disconnected from now on; queued packets are freed.
     void release();
 
@@ -151,6 +154,7 @@ private:
     friend PacketChannel make_packet_channel(std::size_t, std::size_t);
     explicit PacketReceiver(std::shared_ptr<detail::PacketQueue> queue);
     std::shared_ptr<detail::PacketQueue> m_queue;
+    PacketSlab m_given_back;
 };
 
 struct PacketChannel {

@@ -69,7 +69,7 @@ void ProcessingLoop::process_captured_packets()
                 if (m_in.stop->load())
                     break;
             }
-            received.slab = PacketSlab{}; // back to the senders
+            m_in.receiver.give_back(std::move(received.slab));
         } else if (received.status == ReceivedSlab::Status::Disconnected) {
             break;
         }
