@@ -9,7 +9,7 @@ namespace {
 
 // Far above any snapshot length; a bigger record means a damaged file.
 constexpr std::uint32_t max_record_bytes = 16 * 1024 * 1024;
-constexpr std::size_t block_bytes = 1024 * 1024;
+constexpr std::size_t block_bytes = 256 * 1024;
 constexpr std::size_t record_header_bytes = 16;
 
 Error format_error(const std::string& text) { return Error::from_literal(ErrorKind::Parse, text); }
@@ -85,13 +85,16 @@ Result<std::optional<PacketView>> PcapReader::next()
 {
     if (m_held)
         return std::optional<PacketView>{std::exchange(m_held, std::nullopt)};
-    auto header_there = have(record_header_bytes);
-    if (!header_there.ok())
-        return header_there.error();
-    if (!header_there.value()) {
-        if (m_end == m_begin)
-            return std::optional<PacketView>{};
-        return format_error("a record header is cut short");
+    // Most records lie whole in the block: no refill, no result to build.
+    if (m_end - m_begin < record_header_bytes) {
+        auto header_there = have(record_header_bytes);
+        if (!header_there.ok())
+            return header_there.error();
+        if (!header_there.value()) {
+            if (m_end == m_begin)
+                return std::optional<PacketView>{};
+            return format_error("a record header is cut short");
+        }
     }
     const unsigned char* header = m_block.get() + m_begin;
     const std::uint64_t seconds = get32(header);
@@ -99,11 +102,13 @@ Result<std::optional<PacketView>> PcapReader::next()
     const std::uint32_t length = get32(header + 8);
     if (length > max_record_bytes)
         return format_error("a record of " + std::to_string(length) + " bytes");
-    auto record_there = have(record_header_bytes + length);
-    if (!record_there.ok())
-        return record_there.error();
-    if (!record_there.value())
-        return format_error("a record is cut short");
+    if (m_end - m_begin < record_header_bytes + length) {
+        auto record_there = have(record_header_bytes + length);
+        if (!record_there.ok())
+            return record_there.error();
+        if (!record_there.value())
+            return format_error("a record is cut short");
+    }
     PacketView packet{{m_block.get() + m_begin + record_header_bytes, length},
                       0,
                       seconds * 1'000'000 + (m_nanoseconds ? fraction / 1000 : fraction),
