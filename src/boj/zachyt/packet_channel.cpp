@@ -205,6 +205,15 @@ void PacketSlab::commit(std::size_t length, std::uint64_t source_index, std::uin
     s.used += length;
 }
 
+void PacketSlab::place(std::size_t offset, std::size_t length, std::uint64_t source_index, std::uint64_t capture_time,
+                       std::uint32_t link_type)
+{
+    SlabStorage& s = *m_storage;
+    s.records.push_back(detail::PacketRecord{s.used + offset, length, source_index, capture_time, link_type});
+}
+
+void PacketSlab::keep_block(std::size_t bytes) { m_storage->used += bytes; }
+
 bool PacketSlab::append(std::span<const std::uint8_t> data, std::uint64_t source_index, std::uint64_t capture_time,
                         std::uint32_t link_type)
 {

@@ -78,6 +78,12 @@ public:
     std::span<std::uint8_t> room(std::size_t max_bytes);
     // Keeps the first `length` bytes written into the last room() as a packet.
     void commit(std::size_t length, std::uint64_t source_index, std::uint64_t capture_time, std::uint32_t link_type);
+    // For a source that writes a whole block into room() and finds the
+    // packets in it: a packet at `offset` in the last room(), then the end of
+    // what the block used (the bytes between packets ride along unread).
+    void place(std::size_t offset, std::size_t length, std::uint64_t source_index, std::uint64_t capture_time,
+               std::uint32_t link_type);
+    void keep_block(std::size_t bytes);
     // Copies one packet in; false when it does not fit (send the slab first).
     bool append(std::span<const std::uint8_t> data, std::uint64_t source_index, std::uint64_t capture_time,
                 std::uint32_t link_type);

@@ -22,6 +22,7 @@ PcapReader::PcapReader(std::unique_ptr<std::FILE, FileCloser> file)
 {
     // The blocks are our own buffer; a second one in stdio would only copy.
     std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
+    static_assert(block_bytes >= packet_slab_bytes, "a slab's block must fit the reader's block");
 }
 
 std::uint32_t PcapReader::get32(const unsigned char* at) const
@@ -117,13 +118,65 @@ Result<std::optional<PacketView>> PcapReader::next()
     return std::optional<PacketView>{packet};
 }
 
+bool PcapReader::fill_in_place(PacketSlab& slab, std::size_t& taken)
+{
+    const std::span<std::uint8_t> room = slab.room(packet_slab_bytes);
+    const std::size_t unread = m_end - m_begin;
+    if (room.size() < unread || m_eof)
+        return false;
+    // What the last block left of a record starts the room; the file fills the rest.
+    std::memcpy(room.data(), m_block.get() + m_begin, unread);
+    std::size_t n = unread;
+    while (n < room.size()) {
+        const std::size_t got = std::fread(room.data() + n, 1, room.size() - n, m_file.get());
+        n += got;
+        if (got == 0) {
+            m_eof = true;
+            break;
+        }
+    }
+    std::size_t pos = 0;
+    while (n - pos >= record_header_bytes) {
+        const unsigned char* header = room.data() + pos;
+        const std::uint32_t length = get32(header + 8);
+        if (length > max_record_bytes || n - pos - record_header_bytes < length)
+            break;
+        const std::uint64_t seconds = get32(header);
+        const std::uint64_t fraction = get32(header + 4);
+        slab.place(pos + record_header_bytes, length, 0,
+                   seconds * 1'000'000 + (m_nanoseconds ? fraction / 1000 : fraction), m_link_type);
+        pos += record_header_bytes + length;
+        ++taken;
+    }
+    slab.keep_block(pos);
+    // The rest waits in the block: the start of the next record, or what the
+    // record-by-record way must judge.
+    if (n - pos > m_block_size) {
+        m_block = std::make_unique_for_overwrite<std::uint8_t[]>(n - pos);
+        m_block_size = n - pos;
+    }
+    std::memcpy(m_block.get(), room.data() + pos, n - pos);
+    m_begin = 0;
+    m_end = n - pos;
+    return taken > 0;
+}
+
 Result<std::size_t> PcapReader::fill(PacketSlab& slab)
 {
+    if (m_failure)
+        return *std::exchange(m_failure, std::nullopt);
     std::size_t taken = 0;
+    if (!m_held && slab.empty() && fill_in_place(slab, taken))
+        return taken;
     for (;;) {
         auto next_record = next();
-        if (!next_record.ok())
-            return next_record.error();
+        if (!next_record.ok()) {
+            if (taken == 0)
+                return next_record.error();
+            // The records before the damage go first.
+            m_failure = next_record.error();
+            return taken;
+        }
         if (!next_record.value())
             return taken;
         const PacketView& packet = *next_record.value();

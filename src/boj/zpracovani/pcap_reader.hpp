@@ -35,6 +35,10 @@ private:
     std::uint32_t get32(const unsigned char* at) const;
     // At least `bytes` unread bytes in the block, unless the file ends first.
     Result<bool> have(std::size_t bytes);
+    // Reads straight into an empty slab and finds the records there; false
+    // when the slab's room cannot take what is due (a huge record, a damaged
+    // one, the end): the record-by-record way then takes over.
+    bool fill_in_place(PacketSlab& slab, std::size_t& taken);
 
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::unique_ptr<std::uint8_t[]> m_block;
@@ -44,6 +48,8 @@ private:
     bool m_eof = false;
     // A record read by next() but not yet taken by fill().
     std::optional<PacketView> m_held;
+    // A failure met by fill() after it had taken records: told at the next call.
+    std::optional<Error> m_failure;
     bool m_swapped = false;
     bool m_nanoseconds = false;
     std::uint32_t m_link_type = 0;
