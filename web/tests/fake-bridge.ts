@@ -8,6 +8,8 @@ export interface FakeBridgeSetup {
   uloziste?: Record<string, Record<string, unknown>>;
   // Local storage to start with (only on the first load of the test).
   lokalni?: Record<string, string>;
+  // Milliseconds a command waits before it answers (a slow program start).
+  zpozdeni?: Record<string, number>;
   // Window state the window commands report.
   okno?: { maximalizovane?: boolean; viditelne?: boolean; minimalizovane?: boolean };
 }
@@ -131,6 +133,8 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     value: Object.freeze({
       invoke: async (name: string, args: unknown) => {
         volani.push({ name, args: JSON.parse(JSON.stringify(args ?? {})) });
+        const ms = setup.zpozdeni?.[name];
+        if (ms) await new Promise((hotovo) => setTimeout(hotovo, ms));
         return obsluz(name, (args ?? {}) as Record<string, unknown>);
       },
       listen: (event: string, handler: (p: unknown) => void) => {

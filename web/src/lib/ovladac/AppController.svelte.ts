@@ -98,6 +98,8 @@ export class AppController {
   private odhlaseni: (() => void)[] = [];
 
   constructor() {
+    // Until the settings are read, the loading screen speaks the system's language, the settings' default.
+    setLanguage(this.nastaveni.jazyk);
     const casti: Record<string, CastOvladace> = {};
     for (const [id, tovarna] of Object.entries(TOVARNY_CASTI)) casti[id] = (tovarna as (c: AppController) => CastOvladace)(this);
     this.casti = casti as Casti;
