@@ -8,6 +8,8 @@ export interface FakeBridgeSetup {
   uloziste?: Record<string, Record<string, unknown>>;
   // Local storage to start with (only on the first load of the test).
   lokalni?: Record<string, string>;
+  // Shortcuts another program holds: registering them fails.
+  obsazene?: string[];
   // Milliseconds a command waits before it answers (a slow program start).
   zpozdeni?: Record<string, number>;
   // Window state the window commands report.
@@ -109,7 +111,7 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
         return null;
       case 'plugin:global-shortcut|register':
         for (const s of (a.shortcuts as string[]) ?? []) {
-          if (zkratky.has(s)) throw `shortcut ${s} is already registered`;
+          if (zkratky.has(s) || (setup.obsazene ?? []).includes(s)) throw `shortcut ${s} is already registered`;
           zkratky.add(s);
         }
         return null;
