@@ -92,3 +92,16 @@ describe('the introduction', () => {
     await kontext.close();
   });
 });
+
+test('a real picture of the build replaces its placeholder; pictures the build lacks keep theirs', async () => {
+  const { kontext, stranka } = await otevri(prohlizec, { setup: hotovyUzivatel() });
+  await stranka.locator('[data-rozlozeni]').waitFor();
+  const dlazdice = stranka.locator('[data-nedavna="aion2"] [data-obrazek="/hry/aion2-dlazdice.webp"]');
+  await expect.poll(() => dlazdice.getAttribute('data-nacteno')).toBe('1');
+  expect(await dlazdice.locator('.inicialy').count()).toBe(0);
+  const jina = stranka.locator('[data-nedavna="poe2"] [data-obrazek="/hry/poe2-dlazdice.webp"]');
+  expect(await jina.getAttribute('data-nacteno')).toBe('0');
+  expect(await jina.locator('.inicialy').textContent()).toBe('P2');
+  await snimek(stranka, 'obrazky-skutecne');
+  await kontext.close();
+});
