@@ -189,6 +189,19 @@ export class AppController {
     setInterval(() => void this.rozsireni.zkontrolujAktualizaciRucne(), 43_200_000);
   }
 
+  // The page's start order: the controller, the automatic start of game reading, then the tools that start late.
+  async spust(): Promise<void> {
+    await this.init();
+    await this.rozsireni.spustCteniPokudLze(false).catch((e) => loguj('spustCteniPokudLze', e));
+    for (const [id, cast] of this.vsechnyCasti) {
+      try {
+        await cast.spust?.();
+      } catch (e) {
+        loguj(`spust ${id}`, e);
+      }
+    }
+  }
+
   private poslouchej<T>(udalost: string, obsluha: (d: T) => void) {
     this.odhlaseni.push(poslouchej<T>(udalost, obsluha));
   }
