@@ -98,7 +98,7 @@ protected:
         m_context = build_app_context(embedded_web_assets());
         ShellHooks hooks;
         hooks.command = [this](AppHandle&, CommandCall call) {
-            m_calls.push_back({call.name, call.args});
+            m_calls.push_back({call.name, call.args.value_or(json::object())});
             if (call.name == "boj_stav")
                 call.answer({true, R"({"bezi":false,"npcap":true,"paketu":0})"});
             else if (call.name == "spusteni_stav")
@@ -193,9 +193,11 @@ TEST_F(Pages, AShortcutThePagesRegisterFiresOnAKeyPress)
     pump_until([] { return false; }, 500ms);
     ASSERT_NE(run_capture("xdotool key alt+1 && echo sent"), "");
     ASSERT_TRUE(pump_until([&] { return called("otevri_overlay"); }, 10s));
-    for (auto& [name, args] : m_calls)
-        if (name == "otevri_overlay")
+    for (auto& [name, args] : m_calls) {
+        if (name == "otevri_overlay") {
             EXPECT_EQ(args, json::parse(R"({"id":"timer","x":40,"y":40,"sirka":280,"vyska":160})"));
+        }
+    }
     std::optional<json> saved;
     EXPECT_TRUE(pump_until([&] { return (saved = stored_settings()) && (*saved)["overlaye"]["timer"]["zapnuto"] == true; }));
 }
@@ -232,10 +234,14 @@ TEST_F(Pages, FirstPaintOfTheMainPage)
     start(k_done_user);
     ASSERT_TRUE(wait_for("[data-rozlozeni]"));
     auto shown = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_started).count();
-    auto figures = page("const p = performance.getEntriesByType('paint').map((e) => [e.name, e.startTime]);"
+    ASSERT_TRUE(pump_until([&] { return page("return performance.getEntriesByName('zv-hlavni-snimek').length;") == "1"; }));
+    // The page marks the frame after its first screen and after the main layout (WebKitGTK has no paint entries).
+    auto figures = page("const m = (n) => performance.getEntriesByName(n)[0]?.startTime ?? null;"
                         "const n = performance.getEntriesByType('navigation')[0];"
-                        "return { paint: p, domContentLoaded: n ? n.domContentLoadedEventEnd : null,"
-                        " responseStart: n ? n.responseStart : null, now: performance.now() };");
+                        "return { domContentLoaded: n ? n.domContentLoadedEventEnd : null,"
+                        " pageScript: m('zv-skript'), firstScreenFrame: m('zv-prvni-snimek'), mainLayoutFrame: m('zv-hlavni-snimek'),"
+                        " resources: performance.getEntriesByType('resource').length,"
+                        " lastResource: Math.max(...performance.getEntriesByType('resource').map((r) => r.responseEnd)) };");
     std::cout << "first paint figures (ms since the page's navigation start): " << figures
               << "; main layout present " << shown << " ms after the shell was created\n";
     RecordProperty("figures", figures);
