@@ -51,6 +51,8 @@ struct CaptureConsumerStart {
     std::function<void(const TimedMessage&)> message_observer;
     // Where the firewall rule of a "vlastni" run is deleted at the end.
     CaptureSystem* capture_system = nullptr;
+    // Set by a source that ended the run by itself; becomes the status's `chyba`.
+    SourceFailure source_failure;
 };
 
 CaptureConsumerStart consumer_start_for(Boj& boj, PacketReceiver receiver, StopFlag stop, DroppedCounter dropped,

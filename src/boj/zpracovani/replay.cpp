@@ -207,7 +207,7 @@ int run_replay(const ReplayOptions& options, std::FILE* out, std::FILE* err)
     };
     PacketSender sender = channel.sender;
     channel.sender.release();
-    if (auto failure = launch_capture_run(boj, "soubor", 1, std::move(channel.receiver), stop, dropped, emitter,
+    if (auto failure = launch_capture_run(boj, "soubor", 1, std::move(channel.receiver), stop, dropped, nullptr, emitter,
                                           adjust)) {
         std::fprintf(err, "zv-prehraj: %s\n", failure->c_str());
         return 2;

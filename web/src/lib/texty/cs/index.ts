@@ -3,12 +3,26 @@ import chyby from './chyby';
 import nastaveni from './nastaveni';
 import ramec from './ramec';
 import sdilene from './sdilene';
+import checklist from './checklist';
+import svet from './svet';
+import timery from './timery';
+import overlaye from './overlaye';
+import poe2 from './poe2';
+import buffy from './buffy';
+import ucet from './ucet';
 
 export const soubory = {
   ramec,
   nastaveni,
   chyby,
-  sdilene
+  sdilene,
+  timery,
+  checklist,
+  svet,
+  overlaye,
+  poe2,
+  buffy,
+  ucet
 };
 
 export const cs = Object.assign({}, ...Object.values(soubory)) as UnionToIntersection<
