@@ -7,6 +7,8 @@ import checklist from './checklist';
 import svet from './svet';
 import timery from './timery';
 import overlaye from './overlaye';
+import mapa from './mapa';
+import pety from './pety';
 
 export const soubory = {
   ramec,
@@ -16,7 +18,9 @@ export const soubory = {
   timery,
   checklist,
   svet,
-  overlaye
+  overlaye,
+  mapa,
+  pety
 };
 
 export const en: Record<string, string> = Object.assign({}, ...Object.values(soubory));
