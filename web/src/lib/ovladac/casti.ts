@@ -3,6 +3,7 @@
 // every part before `init`, runs their `init` after its own steps and their `smycka` in every loop turn.
 import { AktualizaceOvladac } from '../aktualizace/ovladac.svelte';
 import { ChecklistOvladac } from '../checklist/ovladac.svelte';
+import { MapyOvladac } from '../mapa/ovladac.svelte';
 import { OverlayeOvladac } from '../overlaye/ovladac.svelte';
 import { poe2 } from '../poe2/ovladac.svelte';
 import { TimeryOvladac } from '../timery/ovladac.svelte';
@@ -22,6 +23,7 @@ export const TOVARNY_CASTI = {
   checklist: (c: AppController) => new ChecklistOvladac(c),
   aktualizace: (c: AppController) => new AktualizaceOvladac(c),
   overlaye: (c: AppController) => new OverlayeOvladac(c),
+  mapa: (c: AppController) => new MapyOvladac(c),
   // The Path of Exile 2 tools have one controller of their own; with the tools switched off it never starts.
   poe2: (c: AppController) => ({ init: () => (c.poe2 ? poe2.init() : undefined) }),
 } satisfies Record<string, (c: AppController) => CastOvladace>;
