@@ -29,6 +29,7 @@ declare global {
       uloziste(): Record<string, Record<string, unknown>>;
       odpovez(name: string, value: unknown): void;
       http: { method: string; url: string; headers: [string, string][] }[];
+      schranka: string[];
       // Moves or resizes the fake window, as the user dragging it would.
       geometrie(zmena: Partial<{ x: number; y: number; sirka: number; vyska: number }>): unknown;
     };
@@ -36,6 +37,8 @@ declare global {
 }
 
 export function fakeBridge(setup: FakeBridgeSetup): void {
+  // Only our own top frame gets the bridge, as in the shell; embedded pages of other sites get none.
+  if (window.top !== window) return;
   const KLIC_ULOZISTE = '__fake-uloziste';
   const KLIC_START = '__fake-start';
   const odpovedi: Record<string, unknown> = {
@@ -66,6 +69,8 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
   const volani: FakeCall[] = [];
   const posluchaci = new Map<string, Set<(p: unknown) => void>>();
   const zkratky = new Set<string>();
+  // The clipboard: what was written, the last entry is what a read gives.
+  const schranka: string[] = [];
   const pozadavky = new Map<number, { method: string; url: string; headers: [string, string][]; data: string | null }>();
   const tela = new Map<number, Uint8Array>();
   const http: { method: string; url: string; headers: [string, string][] }[] = [];
@@ -76,11 +81,12 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     const c = pozadavky.get(rid);
     pozadavky.delete(rid);
     if (!c) throw 'http: unknown request';
-    if (!setup.sluzba) throw 'http: no fake service';
     http.push({ method: c.method, url: c.url, headers: c.headers });
     const u = new URL(c.url);
     const telo = c.data ? Uint8Array.from(atob(c.data), (z) => z.charCodeAt(0)) : undefined;
-    const r = await fetch(`${setup.sluzba}/${u.host}${u.pathname}${u.search}`, {
+    // A test's own loopback service is asked directly; any outside host goes to the fake service.
+    const cil = u.hostname === '127.0.0.1' ? c.url : `${setup.sluzba}/${u.host}${u.pathname}${u.search}`;
+    const r = await fetch(cil, {
       method: c.method,
       headers: c.headers.filter(([k]) => !zakazane.has(k.toLowerCase())),
       body: telo
@@ -145,6 +151,11 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
         pozadavky.delete(Number(a.rid));
         tela.delete(Number(a.rid));
         return null;
+      case 'plugin:clipboard-manager|write_text':
+        schranka.push(String(a.text));
+        return null;
+      case 'plugin:clipboard-manager|read_text':
+        return schranka[schranka.length - 1] ?? '';
       case 'plugin:store|load':
       case 'plugin:store|get_store': {
         const rid = dalsiRid++;
@@ -240,6 +251,7 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     posli,
     uloziste: () => JSON.parse(JSON.stringify(soubory)),
     http,
+    schranka,
     geometrie: (zmena) => Object.assign(geo(), zmena),
     odpovez: (name, value) => {
       odpovedi[name] = value;

@@ -21,7 +21,20 @@ export type Trasa = (p: Pozadavek) => { status: number; telo?: unknown; hlavicky
 // Per-test overrides: a test posts {cesta, status, telo} to /__nastav to change an answer, /__reset to drop them.
 const prepsane = new Map<string, { status: number; telo?: unknown }>();
 
+// The Path of Exile 2 data API: /api/app/v1/<path> from fixtures/poe2/<path with / as ->.json.
+const poe2: Trasa = (p) => {
+  if (!p.cesta.startsWith('/api/app/v1/')) return null;
+  const jmeno = decodeURIComponent(p.cesta.slice('/api/app/v1/'.length)).replace(/\//g, '-');
+  const soubor = `${fixtures}poe2/${jmeno}.json`;
+  if (!existsSync(soubor)) return { status: 404, telo: {} };
+  const telo = JSON.parse(readFileSync(soubor, 'utf8'));
+  const etag = `"${jmeno}-1"`;
+  if (p.hlavicky['if-none-match'] === etag) return { status: 304, hlavicky: { etag } };
+  return { status: 200, telo, hlavicky: { etag } };
+};
+
 const trasy: Trasa[] = [
+  poe2,
   (p) => {
     if (p.cesta !== '/api/app/rozvrh') return null;
     const soubor = `${fixtures}rozvrh/${p.dotaz.get('region') ?? ''}.json`;

@@ -421,4 +421,13 @@ function pipni(): void {
   }
 }
 
-export const poe2 = new Poe2Ovladac();
+// Made on first use, so that importing the module (the controller's parts do) creates no state.
+let jediny: Poe2Ovladac | undefined;
+const instance = () => (jediny ??= new Poe2Ovladac());
+export const poe2: Poe2Ovladac = new Proxy({} as Poe2Ovladac, {
+  get: (_, k) => {
+    const v = Reflect.get(instance(), k, instance());
+    return typeof v === 'function' ? v.bind(instance()) : v;
+  },
+  set: (_, k, v) => Reflect.set(instance(), k, v)
+});

@@ -7,6 +7,7 @@ import checklist from './checklist';
 import svet from './svet';
 import timery from './timery';
 import overlaye from './overlaye';
+import poe2 from './poe2';
 import mapa from './mapa';
 import pety from './pety';
 
@@ -19,6 +20,7 @@ export const soubory = {
   checklist,
   svet,
   overlaye,
+  poe2,
   mapa,
   pety
 };
