@@ -7,24 +7,16 @@ import { ADRESY } from '../sluzba/adresy';
 import { cachedFetchJson } from '../sluzba/stahovani';
 import { SOUBORY, storeGet, storeSet } from '../stores/uloziste';
 import { preloz, prelozKlic } from '../texty/preloz';
-import { addMarkerToOwnLayer, mergePublishedMaps, petSlug, type Mapa, type PublishedData } from './model';
+import { addMarkerToOwnLayer, mergePublishedMaps, type Mapa, type PublishedData } from './model';
 import { drawnMarkers, gameFilterParts, missingPets, missingPetsText, petSummary, petsOnMaps, type DrawnMarker, type MarkerFilter, type PetView } from './peti';
 import { calibrationClick, mapForZone, ownPosition, type CalAnswer, type CalPoint, type Calibration, type StatusPosition } from './prohlizec';
-import { acceptActive, ChangedOnly, readMapStore } from './soubor';
+import { acceptActive, ChangedOnly, readMapStore, readPetNames } from './soubor';
 
 type Klic = 'mapy' | 'aktivni' | 'mamPety' | 'jenDoMax' | 'sebrane' | 'skrytSebrane';
 
 export const PETI_NAZVY = '/peti-nazvy.json';
 const novyId = () => crypto.randomUUID();
 const t = (k: string, p?: Record<string, string | number>) => prelozKlic(k, p);
-
-// The names table: pet id -> name; anything else in the file is left out.
-export function readPetNames(data: unknown): Map<string, string> {
-  const out = new Map<string, string>();
-  if (!data || typeof data !== 'object') return out;
-  for (const name of Object.values(data as Record<string, unknown>)) if (typeof name === 'string' && petSlug(name)) out.set(petSlug(name), name);
-  return out;
-}
 
 export class MapyOvladac implements CastOvladace {
   mapy = $state<Mapa[]>([]);
