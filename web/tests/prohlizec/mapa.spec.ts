@@ -179,6 +179,7 @@ test('the own position dot turns stale after 30 s and goes after 180 s; the zone
 
 async function otevriOverlay(main: Page, id: string) {
   const stranka = await main.context().newPage();
+  await stranka.setViewportSize({ width: 480, height: 400 });
   await stranka.goto(`${inject('adresaStranek')}/overlay?id=${id}`);
   return stranka;
 }
