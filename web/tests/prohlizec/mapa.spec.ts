@@ -1,3 +1,4 @@
+import { deflateSync } from 'node:zlib';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, expect, test } from 'vitest';
 import { inject } from 'vitest';
@@ -214,5 +215,57 @@ test('the map overlay sends a marker and a collected tick to the main window and
   await overlay.keyboard.press('Escape');
   await expect.poll(() => main.evaluate(() => window.__fake.volani.some((v) => v.name === 'zavri_overlay'))).toBe(true);
   expect(chybyStranky(main)).toEqual([]);
+  await kontext.close();
+});
+
+// A plain grey PNG of the given size, written here so that no large fixture sits in the repository.
+function png(w: number, h: number): Buffer {
+  const crc = (b: Buffer) => {
+    let c = ~0;
+    for (const x of b) {
+      c ^= x;
+      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+    }
+    return ~c >>> 0;
+  };
+  const chunk = (typ: string, data: Buffer) => {
+    const t = Buffer.concat([Buffer.from(typ), data]);
+    const out = Buffer.alloc(t.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    t.copy(out, 4);
+    out.writeUInt32BE(crc(t), t.length + 4);
+    return out;
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(w, 0);
+  ihdr.writeUInt32BE(h, 4);
+  ihdr.set([8, 0, 0, 0, 0], 8);
+  const row = Buffer.alloc(w + 1, 120);
+  row[0] = 0;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', deflateSync(Buffer.concat(Array.from({ length: h }, () => row)))), chunk('IEND', Buffer.alloc(0))]);
+}
+
+test('an own map from a large picture is scaled to 1600 pixels and kept as a JPEG', async () => {
+  const { kontext, stranka } = await otevri(prohlizec, { setup: { uloziste: nastaveni() } });
+  await naMapu(stranka);
+  await stranka.locator('[data-nova-mapa]').setInputFiles({ name: 'My cave.final.png', mimeType: 'image/png', buffer: png(3200, 1000) });
+  await expect.poll(() => stranka.locator('[data-vyber-mapy] option').count()).toBe(3);
+  const mapa = (await ulozeneMapy(stranka))?.mapy?.[2] as unknown as { id: string; nazev: string; obrazek: string; zdroj: string; vrstvy: { nazev: string }[] };
+  expect(mapa).toMatchObject({ nazev: 'My cave.final', zdroj: 'vlastni', vrstvy: [{ nazev: 'My markers' }] });
+  expect((await ulozeneMapy(stranka))?.aktivni).toBe(mapa.id);
+  expect(mapa.obrazek.startsWith('data:image/jpeg;base64,')).toBe(true);
+  const velikost = await stranka.evaluate(async (src) => {
+    const i = new Image();
+    i.src = src;
+    await i.decode();
+    return [i.naturalWidth, i.naturalHeight];
+  }, mapa.obrazek);
+  expect(velikost).toEqual([1600, 500]);
+  // The own map's name field and its delete button, which wants a second click.
+  await stranka.locator('[data-smazat-mapu]').click();
+  expect(await stranka.locator('[data-smazat-mapu]').textContent()).toContain('Really delete?');
+  await stranka.locator('[data-smazat-mapu]').click();
+  await expect.poll(() => stranka.locator('[data-vyber-mapy] option').count()).toBe(2);
+  expect((await ulozeneMapy(stranka))?.aktivni).toBe('zv-verteron');
   await kontext.close();
 });

@@ -73,7 +73,7 @@ export default {
   'mapa.sebranychPocet': 'Gesammelt: {n}',
   'mapa.vynulovatSebrane': 'Gesammelte zurücksetzen',
   'mapa.sebraneNapoveda': 'Eine Markierung wird in ihrem Formular oder per Klick im Overlay als gesammelt markiert.',
-  'mapa.peti': 'Pets',
+  'mapa.peti': 'Begleiter',
   'mapa.jenChybejici': 'Nur Pets zeigen, die nicht maximiert sind',
   'mapa.petyZeHry': 'Die Pet-Sammlung stammt aus dem Spiel.',
   'mapa.petyDoMaxPocet': 'Noch {n} Pets bis zum Maximum, {m} davon fehlen ganz.',

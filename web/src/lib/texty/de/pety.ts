@@ -1,7 +1,7 @@
 import type cs from '../cs/pety';
 
 export default {
-  'pety.nadpis': 'Pets',
+  'pety.nadpis': 'Begleiter',
   'pety.naMax': '{n} maximiert',
   'pety.nactiSbirku': 'Öffne im Spiel das Fenster der Pet-Sammlung, damit sie gelesen wird.',
   'pety.zPameti': 'vom letzten Mal',
