@@ -269,3 +269,43 @@ test('an own map from a large picture is scaled to 1600 pixels and kept as a JPE
   expect((await ulozeneMapy(stranka))?.aktivni).toBe('zv-verteron');
   await kontext.close();
 });
+
+test('three calibration clicks where the character stood give the map its own position', async () => {
+  const { kontext, stranka } = await otevri(prohlizec, { setup: { uloziste: nastaveni(), odpovedi: { boj_stav: { bezi: true, npcap: true, mapa: 1110, poloha: null } } } });
+  await naNastroj(stranka, 'mapa');
+  await expect.poll(() => stranka.locator('[data-vyber-mapy] option').count()).toBe(2);
+  // Altgard's zone picks Altgard, which has no calibration yet.
+  await stranka.evaluate(() => window.__fake.posli('boj-stav', { bezi: true, npcap: true, mapa: 1110, poloha: null }));
+  await expect.poll(() => stranka.locator('[data-vyber-mapy]').inputValue()).toBe('zv-altgard');
+  await expect.poll(() => stranka.locator('[data-prohlizec] img.mapa').evaluate((i: HTMLImageElement) => i.complete && i.naturalWidth)).toBe(400);
+  const stav = (x: number, y: number) =>
+    stranka.evaluate(([x, y]) => {
+      const s = { bezi: true, npcap: true, mapa: 1110, poloha: { x, y, cas_ms: Date.now() } };
+      window.__fake.odpovez('boj_stav', s);
+      window.__fake.posli('boj-stav', s);
+    }, [x, y]);
+  await stranka.locator('[data-kalibrovat]').click();
+  expect(await stranka.locator('[data-poloha]').textContent()).toContain('Calibration: point 1 of 3');
+  // Without a fresh position the click does not count.
+  await klikNaMapu(stranka, 0.3, 0.3);
+  await expect.poll(() => stranka.locator('[data-zprava]').textContent()).toContain('No fresh position');
+  await stav(0, 0);
+  await klikNaMapu(stranka, 0.1, 0.1);
+  await expect.poll(() => stranka.locator('[data-poloha]').textContent()).toContain('point 2 of 3');
+  await stav(20000, 0);
+  await klikNaMapu(stranka, 0.9, 0.1);
+  await stav(0, 20000);
+  await klikNaMapu(stranka, 0.1, 0.9);
+  await expect.poll(() => stranka.locator('[data-zprava]').textContent()).toBe('Calibration done.');
+  expect(await stranka.locator('[data-formular]').count()).toBe(0);
+  const kal = (await ulozeneMapy(stranka))?.mapy?.find((m) => m.id === 'zv-altgard') as unknown as { kalibrace: Record<string, number> };
+  expect(kal.kalibrace.zona).toBe(1110);
+  await stav(10000, 10000);
+  await expect.poll(() => stranka.locator('[data-prohlizec] [data-ja]').getAttribute('data-ja')).toBe('ziva');
+  const box = (await stranka.locator('[data-prohlizec] .plocha').boundingBox())!;
+  const tecka = (await stranka.locator('[data-prohlizec] [data-ja]').boundingBox())!;
+  expect(Math.abs(tecka.x + tecka.width / 2 - (box.x + box.width / 2))).toBeLessThan(2);
+  expect(Math.abs(tecka.y + tecka.height / 2 - (box.y + box.height / 2))).toBeLessThan(2);
+  await snimek(stranka, 'mapa-kalibrace-en');
+  await kontext.close();
+});
