@@ -17,6 +17,7 @@ export const OBRAZOVKY: Record<string, Nacti> = {
   overlaye: () => import('../overlaye/Overlaye.svelte'),
   mapa: () => import('../mapa/Mapa.svelte'),
   pety: () => import('../pety/Pety.svelte'),
+  buffy: () => import('../buffy/Buffy.svelte'),
   'poe2-pruvodce': () => import('../poe2/Pruvodce.svelte'),
   'poe2-postava': () => import('../poe2/Postava.svelte'),
   'poe2-nastaveni': () => import('../poe2/Nastaveni.svelte'),

@@ -2,6 +2,8 @@
 // (a class in lib/<tool>/ovladac.svelte.ts holding its $state and operations). The controller creates
 // every part before `init`, runs their `init` after its own steps and their `smycka` in every loop turn.
 import { AktualizaceOvladac } from '../aktualizace/ovladac.svelte';
+import { BuffyOvladac } from '../buffy/ovladac.svelte';
+import { UcetOvladac } from '../ucet/ovladac.svelte';
 import { ChecklistOvladac } from '../checklist/ovladac.svelte';
 import { MapyOvladac } from '../mapa/ovladac.svelte';
 import { OverlayeOvladac } from '../overlaye/ovladac.svelte';
@@ -24,6 +26,8 @@ export const TOVARNY_CASTI = {
   aktualizace: (c: AppController) => new AktualizaceOvladac(c),
   overlaye: (c: AppController) => new OverlayeOvladac(c),
   mapa: (c: AppController) => new MapyOvladac(c),
+  buffy: (c: AppController) => new BuffyOvladac(c),
+  ucet: (c: AppController) => new UcetOvladac(c),
   // The Path of Exile 2 tools have one controller of their own; with the tools switched off it never starts.
   poe2: (c: AppController) => ({ init: () => (c.poe2 ? poe2.init() : undefined) }),
 } satisfies Record<string, (c: AppController) => CastOvladace>;

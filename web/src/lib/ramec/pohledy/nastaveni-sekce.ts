@@ -2,5 +2,6 @@
 // A tool sets its entry (one line); an empty entry leaves the section's heading with the frame's stand-in.
 import type { Component } from 'svelte';
 import type { ObrazovkaProps } from '../../obrazovky/registr';
+import UcetSekce from '../../ucet/UcetSekce.svelte';
 
-export const NASTAVENI_SEKCE: { ucet?: Component<ObrazovkaProps>; ladeni?: Component<ObrazovkaProps> } = {};
+export const NASTAVENI_SEKCE: { ucet?: Component<ObrazovkaProps>; ladeni?: Component<ObrazovkaProps> } = { ucet: UcetSekce };

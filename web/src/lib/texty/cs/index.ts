@@ -10,6 +10,9 @@ import overlaye from './overlaye';
 import poe2 from './poe2';
 import mapa from './mapa';
 import pety from './pety';
+import buffy from './buffy';
+import ucet from './ucet';
+import rozbor from './rozbor';
 
 export const soubory = {
   ramec,
@@ -22,7 +25,10 @@ export const soubory = {
   overlaye,
   poe2,
   mapa,
-  pety
+  pety,
+  buffy,
+  ucet,
+  rozbor
 };
 
 export const cs = Object.assign({}, ...Object.values(soubory)) as UnionToIntersection<
