@@ -1,7 +1,6 @@
 // The built program as a user starts it, watched from outside through X.
 
 #include "platforma/proces.hpp"
-#include "podpora/prostredi_oken.hpp"
 #include "podpora/vystup_prikazu.hpp"
 
 #include <gtest/gtest.h>

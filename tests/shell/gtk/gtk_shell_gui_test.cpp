@@ -1,6 +1,5 @@
 #include "kontext/kontext.hpp"
 #include "podpora/gtk_smycka.hpp"
-#include "podpora/prostredi_oken.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/shell.hpp"
 

@@ -74,7 +74,7 @@ std::string window_id(const std::string& title)
 
 const std::string& bus_address()
 {
-    return test::window_test_environment.bus_address();
+    return test::window_test_environment().bus_address();
 }
 
 class WindowsAndTray : public ::testing::Test {
