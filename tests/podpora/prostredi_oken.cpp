@@ -16,6 +16,8 @@ WindowTestEnvironment::WindowTestEnvironment()
         ::setenv("XDG_CACHE_HOME", (m_home / ".cache").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_home / ".config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (m_home / ".local/share").c_str(), 1);
+        // Mesa would write its shader cache there while the home is being removed.
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     }
     FILE* p = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
     if (!p)
