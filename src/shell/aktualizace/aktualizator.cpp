@@ -49,6 +49,11 @@ Result<UpdateFeed> Updater::fetch_feed(const std::string& endpoint, const CheckO
     return parse_update_feed(answer.value().body);
 }
 
+void Updater::stop()
+{
+    m_client->close_all();
+}
+
 Result<std::optional<UpdateInfo>> Updater::check(const CheckOptions& options)
 {
     if (m_settings.pubkey.empty())

@@ -62,6 +62,8 @@ public:
     // Installs a downloaded, checked update.
     Result<InstallOutcome> install(std::uint64_t id);
     Result<InstallOutcome> download_and_install(std::uint64_t id, const Progress& progress = {});
+    // Stops the downloads and checks under way (the shell is ending); they fail.
+    void stop();
 
 private:
     struct Found {

@@ -25,8 +25,8 @@ using AddressCheck = std::function<Result<Url>(std::string_view address)>;
 
 struct ClientOptions {
     AddressCheck check;
-    // One more trust anchor, PEM. Only test builds set it; empty uses the
-    // system's certificates alone.
+    // A PEM file that replaces the system's certificates as the trust
+    // anchors. Only test builds set it; empty uses the system's.
     std::string extra_ca_file;
     std::chrono::milliseconds default_connect_timeout{30'000};
     // A transfer that moves no byte for this long fails.
@@ -59,6 +59,8 @@ public:
     Result<void> cancel_body(std::string_view owner, std::uint64_t id);
     // A window went away: its requests stop.
     void close_owner(std::string_view owner);
+    // Every request stops (the shell is ending).
+    void close_all();
 
     std::size_t open_count() const;
 

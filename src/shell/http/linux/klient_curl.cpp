@@ -484,6 +484,14 @@ void HttpClient::close_owner(std::string_view owner)
     }
 }
 
+void HttpClient::close_all()
+{
+    std::lock_guard lock(m->mu);
+    for (auto& [id, t] : m->open)
+        Impl::stop(*t);
+    m->open.clear();
+}
+
 std::size_t HttpClient::open_count() const
 {
     std::lock_guard lock(m->mu);

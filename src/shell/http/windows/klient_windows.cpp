@@ -56,6 +56,8 @@ Result<void> HttpClient::cancel_body(std::string_view, std::uint64_t id)
 
 void HttpClient::close_owner(std::string_view) {}
 
+void HttpClient::close_all() {}
+
 std::size_t HttpClient::open_count() const
 {
     return 0;
