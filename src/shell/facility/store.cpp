@@ -52,7 +52,7 @@ private:
         if (n == "load" || n == "get_store")
             return n == "load" ? load(c) : get_store(c);
         auto rid = c.args.find("rid");
-        if (rid == c.args.end() || !rid->is_number_unsigned())
+        if (rid == c.args.end() || !rid->is_number_integer() || rid->get<std::int64_t>() < 0)
             return invalid_arg(n, "rid", "expected a store handle number");
         auto it = m_stores.find(rid->get<std::uint64_t>());
         if (it == m_stores.end())
