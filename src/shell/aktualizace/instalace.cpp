@@ -47,6 +47,8 @@ Result<std::string> fresh_suffix()
 
 Result<void> replace_program_file(const std::filesystem::path& target, const VerifiedUpdate& update)
 {
+    if (target.empty() || !target.is_absolute())
+        return Error::from_literal(ErrorKind::NotFound, "the program's own file is not known");
     auto suffix = fresh_suffix();
     if (!suffix)
         return suffix.error();

@@ -9,6 +9,7 @@
 #include "kontext/nastaveni_sestaveni.hpp"
 #include "shell/facility/cekani.hpp"
 #include "shell/facility/registry.hpp"
+#include "shell/facility/sit.hpp"
 #include "shell/http/klient.hpp"
 #include "shell/http/rozsah.hpp"
 #include "spolecne/base64.hpp"
@@ -28,7 +29,7 @@ constexpr std::size_t k_chunk_bytes = 64 * 1024;
 std::optional<std::uint64_t> rid_arg(const nlohmann::json& args)
 {
     auto it = args.find("rid");
-    if (it == args.end() || !it->is_number_unsigned())
+    if (it == args.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0)
         return std::nullopt;
     return it->get<std::uint64_t>();
 }
@@ -68,7 +69,7 @@ Result<http::Request> read_request(const nlohmann::json& args)
         } else if (data->is_array()) {
             std::string bytes;
             for (const auto& b : *data) {
-                if (!b.is_number_unsigned() || b.get<unsigned>() > 255)
+                if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
                     return bad("invalid args `clientConfig.data` for command `fetch`: expected bytes");
                 bytes += static_cast<char>(b.get<unsigned>());
             }
@@ -83,7 +84,7 @@ Result<http::Request> read_request(const nlohmann::json& args)
         r.connect_timeout = std::chrono::milliseconds(static_cast<std::int64_t>(t->get<double>()));
     }
     if (auto m = config->find("maxRedirections"); m != config->end() && !m->is_null()) {
-        if (!m->is_number_unsigned())
+        if (!m->is_number_integer() || m->get<std::int64_t>() < 0)
             return bad("invalid args `clientConfig.maxRedirections` for command `fetch`: expected a count");
         r.max_redirections = m->get<unsigned>();
     }
@@ -100,7 +101,7 @@ nlohmann::json headers_json(const std::vector<http::Header>& headers)
 
 class HttpFacility final : public Facility {
 public:
-    explicit HttpFacility(Host& host)
+    HttpFacility(Host& host, std::string trust_anchors)
     {
         auto scope = http::HttpScope::from_patterns(host.context().http_scope);
         if (!scope) {
@@ -109,7 +110,7 @@ public:
         }
         http::ClientOptions options;
         options.check = [scope = std::move(scope).value()](std::string_view a) { return scope.check(a); };
-        options.extra_ca_file = ZV_TEST_CA_FILE;
+        options.extra_ca_file = std::move(trust_anchors);
         m_client = std::make_shared<http::HttpClient>(std::move(options));
     }
 
@@ -177,7 +178,12 @@ private:
 
 std::unique_ptr<Facility> make_http_facility(Host& host)
 {
-    return std::make_unique<HttpFacility>(host);
+    return std::make_unique<HttpFacility>(host, ZV_TEST_CA_FILE);
+}
+
+std::unique_ptr<Facility> make_http_facility(Host& host, std::string trust_anchors)
+{
+    return std::make_unique<HttpFacility>(host, std::move(trust_anchors));
 }
 
 } // namespace zv::facility

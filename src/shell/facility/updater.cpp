@@ -10,6 +10,7 @@
 #include "shell/aktualizace/aktualizator.hpp"
 #include "shell/facility/cekani.hpp"
 #include "shell/facility/registry.hpp"
+#include "shell/facility/sit.hpp"
 
 #include <array>
 #include <filesystem>
@@ -49,18 +50,17 @@ Result<aktualizace::CheckOptions> read_check_options(const nlohmann::json& args)
 
 class UpdaterFacility final : public Facility {
 public:
-    explicit UpdaterFacility(Host& host) : m_host(host)
+    UpdaterFacility(Host& host, std::string trust_anchors, std::filesystem::path program) : m_host(host)
     {
         const AppContext& ctx = host.context();
         aktualizace::UpdaterSettings s;
         s.endpoints = ctx.updater.endpoints;
         s.pubkey = ctx.updater.pubkey;
         s.current_version = ctx.identity.version_text;
-        if (auto exe = platforma::current_executable())
-            s.target.program = exe.value();
+        s.target.program = std::move(program);
         std::error_code ec;
         s.target.temporary_folder = std::filesystem::temp_directory_path(ec);
-        s.extra_ca_file = ZV_TEST_CA_FILE;
+        s.extra_ca_file = std::move(trust_anchors);
         m_updater = std::make_shared<aktualizace::Updater>(std::move(s));
     }
 
@@ -94,7 +94,7 @@ public:
             };
         } else {
             auto it = c.args.find("rid");
-            if (it == c.args.end() || !it->is_number_unsigned())
+            if (it == c.args.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0)
                 return (*shared_reply)(invalid_arg(c.command, "rid", "expected an update id"));
             std::uint64_t id = it->get<std::uint64_t>();
             Host* host = &m_host;
@@ -131,7 +131,13 @@ private:
 
 std::unique_ptr<Facility> make_updater_facility(Host& host)
 {
-    return std::make_unique<UpdaterFacility>(host);
+    auto exe = platforma::current_executable();
+    return std::make_unique<UpdaterFacility>(host, ZV_TEST_CA_FILE, exe ? exe.value() : std::filesystem::path());
+}
+
+std::unique_ptr<Facility> make_updater_facility(Host& host, std::string trust_anchors, std::filesystem::path program)
+{
+    return std::make_unique<UpdaterFacility>(host, std::move(trust_anchors), std::move(program));
 }
 
 } // namespace zv::facility
