@@ -6,7 +6,6 @@
 //   fetch_read_body  {rid} -> {data: Base64 text, done}
 //   fetch_cancel, fetch_cancel_body {rid} -> null
 
-#include "kontext/nastaveni_sestaveni.hpp"
 #include "shell/facility/cekani.hpp"
 #include "shell/facility/registry.hpp"
 #include "shell/facility/sit.hpp"
@@ -178,7 +177,7 @@ private:
 
 std::unique_ptr<Facility> make_http_facility(Host& host)
 {
-    return std::make_unique<HttpFacility>(host, ZV_TEST_CA_FILE);
+    return std::make_unique<HttpFacility>(host, host.context().test_trust_anchors);
 }
 
 std::unique_ptr<Facility> make_http_facility(Host& host, std::string trust_anchors)

@@ -4,7 +4,6 @@
 //   download, install, download_and_install {rid} -> null
 // On Windows a successful install ends the program: the setup program replaces it.
 
-#include "kontext/nastaveni_sestaveni.hpp"
 #include "platforma/proces.hpp"
 #include "prikazy/app_handle.hpp"
 #include "shell/aktualizace/aktualizator.hpp"
@@ -132,7 +131,8 @@ private:
 std::unique_ptr<Facility> make_updater_facility(Host& host)
 {
     auto exe = platforma::current_executable();
-    return std::make_unique<UpdaterFacility>(host, ZV_TEST_CA_FILE, exe ? exe.value() : std::filesystem::path());
+    return std::make_unique<UpdaterFacility>(host, host.context().test_trust_anchors,
+                                             exe ? exe.value() : std::filesystem::path());
 }
 
 std::unique_ptr<Facility> make_updater_facility(Host& host, std::string trust_anchors, std::filesystem::path program)
