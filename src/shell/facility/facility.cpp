@@ -2,6 +2,28 @@
 
 namespace zv::facility {
 
+namespace {
+
+class TableOnly final : public Facility {
+public:
+    TableOnly(std::string_view name, std::span<const CommandEntry> table) : m_name(name), m_table(table) {}
+    std::string_view name() const override { return m_name; }
+    std::span<const CommandEntry> commands() const override { return m_table; }
+    // The registry answers NotSupported entries itself; nothing else is listed.
+    void call(Call c, Reply reply) override { reply(failure("Command " + c.command + " not found")); }
+
+private:
+    std::string_view m_name;
+    std::span<const CommandEntry> m_table;
+};
+
+} // namespace
+
+std::unique_ptr<Facility> make_table_only_facility(std::string_view name, std::span<const CommandEntry> table)
+{
+    return std::make_unique<TableOnly>(name, table);
+}
+
 std::string not_supported_text(std::string_view full_name)
 {
     return "The command " + std::string(full_name) + " is not supported on this system";

@@ -91,6 +91,9 @@ public:
     virtual void call(Call call, Reply reply) = 0;
 };
 
+// A facility of NotSupported commands only; `name` and `table` must outlive it.
+std::unique_ptr<Facility> make_table_only_facility(std::string_view name, std::span<const CommandEntry> table);
+
 // "The command plugin:menu|popup is not supported on this system".
 std::string not_supported_text(std::string_view full_name);
 

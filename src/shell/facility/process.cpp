@@ -60,68 +60,11 @@ private:
     Host& m_host;
 };
 
-constexpr std::array<CommandEntry, 5> k_image = {{
-    {"from_bytes", Support::NotSupported}, {"from_path", Support::NotSupported}, {"new", Support::NotSupported},
-    {"rgba", Support::NotSupported}, {"size", Support::NotSupported},
-}};
-
-constexpr std::array<CommandEntry, 20> k_menu = {{
-    {"append", Support::NotSupported}, {"create_default", Support::NotSupported},
-    {"insert", Support::NotSupported}, {"is_checked", Support::NotSupported},
-    {"is_enabled", Support::NotSupported}, {"items", Support::NotSupported},
-    {"popup", Support::NotSupported}, {"prepend", Support::NotSupported},
-    {"remove", Support::NotSupported}, {"remove_at", Support::NotSupported},
-    {"set_accelerator", Support::NotSupported}, {"set_as_app_menu", Support::NotSupported},
-    {"set_as_help_menu_for_nsapp", Support::NotSupported}, {"set_as_window_menu", Support::NotSupported},
-    {"set_as_windows_menu_for_nsapp", Support::NotSupported}, {"set_checked", Support::NotSupported},
-    {"set_enabled", Support::NotSupported}, {"set_icon", Support::NotSupported},
-    {"set_text", Support::NotSupported}, {"text", Support::NotSupported},
-}};
-
-// The pages make no images or menus of their own: every window draws its own
-// title bar, and the tray menu is the program's.
-class TableOnly final : public Facility {
-public:
-    TableOnly(std::string_view name, std::span<const CommandEntry> table) : m_name(name), m_table(table) {}
-    std::string_view name() const override { return m_name; }
-    std::span<const CommandEntry> commands() const override { return m_table; }
-    void call(Call c, Reply reply) override { reply(failure("Command " + c.command + " not found")); }
-
-private:
-    std::string_view m_name;
-    std::span<const CommandEntry> m_table;
-};
-
-constexpr std::array<CommandEntry, 1> k_resources = {{{"close"}}};
-
-// Store handles are shared by every window and stay open; closing one is a no-op.
-class ResourcesFacility final : public Facility {
-public:
-    std::string_view name() const override { return "resources"; }
-    std::span<const CommandEntry> commands() const override { return k_resources; }
-    void call(Call, Reply reply) override { reply(ok_null()); }
-};
-
 } // namespace
 
 std::unique_ptr<Facility> make_process_facility(Host& host)
 {
     return std::make_unique<ProcessFacility>(host);
-}
-
-std::unique_ptr<Facility> make_image_facility(Host&)
-{
-    return std::make_unique<TableOnly>("image", k_image);
-}
-
-std::unique_ptr<Facility> make_menu_facility(Host&)
-{
-    return std::make_unique<TableOnly>("menu", k_menu);
-}
-
-std::unique_ptr<Facility> make_resources_facility(Host&)
-{
-    return std::make_unique<ResourcesFacility>();
 }
 
 } // namespace zv::facility

@@ -74,35 +74,11 @@ private:
     GtkHost& m_host;
 };
 
-constexpr std::array<CommandEntry, 15> k_tray = {{
-    {"get_by_id", Support::NotSupported}, {"remove_by_id", Support::NotSupported},
-    {"set_icon", Support::NotSupported}, {"set_icon_as_template", Support::NotSupported},
-    {"set_icon_templated", Support::NotSupported}, {"set_icon_with_as_template", Support::NotSupported},
-    {"set_menu", Support::NotSupported}, {"set_native_icon", Support::NotSupported},
-    {"set_show_menu_on_left_click", Support::NotSupported}, {"set_show_menu_on_right_click", Support::NotSupported},
-    {"set_temp_dir_path", Support::NotSupported}, {"set_title", Support::NotSupported},
-    {"set_tooltip", Support::NotSupported}, {"set_visible", Support::NotSupported},
-    {"show_menu", Support::NotSupported},
-}};
-
-// The tray icon belongs to the program (its menu is the program's); the pages make none.
-class TrayFacility final : public Facility {
-public:
-    std::string_view name() const override { return "tray"; }
-    std::span<const CommandEntry> commands() const override { return k_tray; }
-    void call(Call c, Reply reply) override { reply(failure("Command " + c.command + " not found")); }
-};
-
 } // namespace
 
 std::unique_ptr<Facility> make_opener_facility(GtkHost& host)
 {
     return std::make_unique<OpenerFacility>(host);
-}
-
-std::unique_ptr<Facility> make_tray_facility(GtkHost&)
-{
-    return std::make_unique<TrayFacility>();
 }
 
 } // namespace zv::facility
