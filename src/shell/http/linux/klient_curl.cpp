@@ -40,7 +40,6 @@ struct Transfer {
     ResponseHead hop_head;
     std::optional<std::string> hop_location;
     bool hop_redirect = false;
-    bool hop_head_done = false;
     unsigned redirects_left = 0;
     bool follow_redirects = true; // false: a redirect is the answer
 
@@ -78,7 +77,6 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
     if (line.starts_with("HTTP/")) {
         t.hop_head = {};
         t.hop_location.reset();
-        t.hop_head_done = false;
         auto sp = line.find(' ');
         if (sp != std::string_view::npos) {
             std::string_view rest = line.substr(sp + 1);
@@ -93,7 +91,6 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
     if (line == "\r\n" || line == "\n") {
         if (t.hop_head.status < 200)
             return line.size(); // an interim answer; the real one follows
-        t.hop_head_done = true;
         if (t.hop_head.status_text.empty())
             t.hop_head.status_text = std::string(reason_phrase(t.hop_head.status));
         t.hop_redirect = is_redirect_status(t.hop_head.status) && t.hop_location && t.follow_redirects;
@@ -231,7 +228,6 @@ void run_transfer(Transfer& t)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
 
         t.hop_redirect = false;
-        t.hop_head_done = false;
         t.hop_location.reset();
         CURLcode rc = curl_easy_perform(h);
 
