@@ -26,10 +26,12 @@ Result<void> write_and_check(const std::filesystem::path& path, const VerifiedUp
         if (ec)
             return fail(Error::from_os(ec.value(), "the update's permissions could not be set: " + ec.message()));
     }
-    auto back = read_whole_file(path);
+    // Programs are far larger than the data files the default limit is made for.
+    auto back = read_file_bounded(path, update.bytes().size());
     if (!back)
-        return fail(Error::from_literal(ErrorKind::Io, "the written update could not be read back"));
-    if (auto again = verify_update(update.key(), update.signature(), std::move(*back)); !again)
+        return fail(Error::from_literal(ErrorKind::Io, "the written update could not be read back: "
+                                                           + back.error().message));
+    if (auto again = verify_update(update.key(), update.signature(), std::move(back).value()); !again)
         return fail(Error::from_literal(ErrorKind::Io, "the written update does not pass its check: "
                                                            + again.error().message));
     return {};

@@ -103,6 +103,21 @@ TEST_F(UpdaterTest, ANewerSignedVersionReplacesTheProgramInOneStep)
     EXPECT_EQ(files_beside_program(), std::vector<std::string>{"zv-app"});
 }
 
+// A real program is tens of MiB, more than any data file the project reads.
+TEST_F(UpdaterTest, AProgramOfManyMegabytesIsInstalledWhole)
+{
+    std::string big(40u << 20, 'z');
+    big.replace(0, 10, "#!/bin/sh\n");
+    publish("0.6.0", big, key);
+    Updater updater(settings());
+    auto found = updater.check({});
+    ASSERT_TRUE(found.ok() && found.value().has_value());
+    auto installed = updater.download_and_install(found.value()->id);
+    ASSERT_TRUE(installed.ok()) << installed.error().message;
+    EXPECT_EQ(std::filesystem::file_size(program()), big.size());
+    EXPECT_TRUE(folder.read("app/zv-app") == big);
+}
+
 TEST_F(UpdaterTest, TheSameOrAnOlderVersionIsNoUpdate)
 {
     for (const char* version : {"0.5.11", "0.5.9", "0.5.11-rc.1"}) {
