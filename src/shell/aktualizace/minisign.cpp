@@ -48,14 +48,15 @@ Result<std::string> file_text(std::string_view text)
 
 std::string key_id_text(const KeyId& id)
 {
-    // minisign prints the id as a little-endian number.
+    // minisign prints the id as a little-endian number, without leading zeros.
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string s;
     for (auto it = id.rbegin(); it != id.rend(); ++it) {
         s += digits[*it >> 4];
         s += digits[*it & 15];
     }
-    return s;
+    auto first = s.find_first_not_of('0');
+    return first == std::string::npos ? "0" : s.substr(first);
 }
 
 Result<MinisignPublicKey> parse_public_key(std::string_view text)

@@ -35,7 +35,7 @@ Result<MinisignPublicKey> parse_public_key(std::string_view text);
 // The .minisig file's text, or that text as Base64 (the form the update feed carries).
 Result<MinisignSignature> parse_signature(std::string_view text);
 
-// Key ids the way minisign prints them: 16 upper-case hex digits.
+// Key ids the way minisign prints them: upper-case hex, no leading zeros.
 std::string key_id_text(const KeyId& id);
 
 class VerifiedUpdate {

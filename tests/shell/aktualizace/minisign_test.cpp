@@ -75,7 +75,9 @@ TEST_F(MinisignTest, SignaturesOfTheKeyPassInEveryForm)
     ASSERT_TRUE(parsed_sig.ok());
     EXPECT_TRUE(verify_update(parsed_key.value(), parsed_sig.value(), bytes).ok());
     // The id as minisign names it in the key's comment.
-    EXPECT_NE(key.public_key().find(key_id_text(parsed_key.value().key_id)), std::string::npos);
+    EXPECT_NE(key.public_key().find("public key " + key_id_text(parsed_key.value().key_id) + "\n"), std::string::npos);
+    EXPECT_EQ(key_id_text({0x01, 0, 0, 0, 0, 0, 0, 0}), "1");
+    EXPECT_EQ(key_id_text({0x2B, 0x02, 0x48, 0x2A, 0xCD, 0x2B, 0x40, 0xF0}), "F0402BCD2A48022B");
 }
 
 TEST_F(MinisignTest, EverythingElseIsRefused)
