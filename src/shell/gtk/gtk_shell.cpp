@@ -369,6 +369,11 @@ public:
 
     bool has_tray_icon(std::string_view id) override { return find_tray(id) != nullptr; }
 
+    bool tray_host_present() override
+    {
+        return std::any_of(m_trays.begin(), m_trays.end(), [](auto& t) { return t->host_present(); });
+    }
+
     Result<void> set_tray_menu(std::string_view id, TrayMenu menu) override
     {
         auto* tray = find_tray(id);
@@ -453,6 +458,9 @@ public:
         if (!m_bus && !m_bus_tried) {
             m_bus_tried = true;
             m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+            // A lost session bus ends the notifications, not the program.
+            if (m_bus)
+                g_dbus_connection_set_exit_on_close(m_bus, FALSE);
         }
         return m_bus;
     }
