@@ -1,0 +1,32 @@
+// Builds the pages once into a folder of their own (or takes ZV_WEB_BUILT) and serves them on loopback.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, rmSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import type { TestProject } from 'vitest/node';
+import { spustStranky } from './server';
+
+const web = fileURLToPath(new URL('../../', import.meta.url));
+
+export default async function priprava(project: TestProject) {
+  let slozka = process.env.ZV_WEB_BUILT;
+  if (!slozka) {
+    slozka = fileURLToPath(new URL('../vystup/stranky', import.meta.url));
+    rmSync(slozka, { recursive: true, force: true });
+    mkdirSync(slozka, { recursive: true });
+    execFileSync(process.execPath, ['node_modules/vite/bin/vite.js', 'build', '--logLevel', 'warn'], {
+      cwd: web,
+      env: { ...process.env, ZV_WEB_OUT: slozka },
+      stdio: 'inherit'
+    });
+  }
+  if (!existsSync(`${slozka}/index.html`)) throw new Error(`no built pages in ${slozka}`);
+  const server = await spustStranky(slozka);
+  project.provide('adresaStranek', server.adresa);
+  return () => server.zavri();
+}
+
+declare module 'vitest' {
+  export interface ProvidedContext {
+    adresaStranek: string;
+  }
+}

@@ -1,0 +1,49 @@
+// Starts Debian's chromium through playwright-core and opens pages with the fake bridge installed.
+import { mkdirSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { inject } from 'vitest';
+import { fakeBridge, type FakeBridgeSetup } from '../fake-bridge';
+
+const snimky = process.env.ZV_SNIMKY ?? fileURLToPath(new URL('../vystup/snimky', import.meta.url));
+
+export async function spustProhlizec(): Promise<Browser> {
+  const args = ['--disable-gpu', '--disable-dev-shm-usage'];
+  // Chromium's sandbox cannot start as root (CI); a normal user keeps it.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: process.env.ZV_CHROMIUM ?? '/usr/bin/chromium', args, headless: true });
+}
+
+export interface Otevreni {
+  setup?: FakeBridgeSetup;
+  locale?: string;
+  timezoneId?: string;
+  sirka?: number;
+  vyska?: number;
+  cesta?: string;
+}
+
+export async function otevri(prohlizec: Browser, o: Otevreni = {}): Promise<{ kontext: BrowserContext; stranka: Page }> {
+  const kontext = await prohlizec.newContext({
+    locale: o.locale ?? 'cs-CZ',
+    timezoneId: o.timezoneId ?? 'Europe/Prague',
+    viewport: { width: o.sirka ?? 1280, height: o.vyska ?? 800 }
+  });
+  await kontext.addInitScript(fakeBridge, o.setup ?? {});
+  const stranka = await kontext.newPage();
+  const chyby: string[] = [];
+  stranka.on('pageerror', (e) => chyby.push(String(e)));
+  (stranka as Page & { chyby: string[] }).chyby = chyby;
+  await stranka.goto(inject('adresaStranek') + (o.cesta ?? '/'));
+  return { kontext, stranka };
+}
+
+export function chybyStranky(stranka: Page): string[] {
+  return (stranka as Page & { chyby?: string[] }).chyby ?? [];
+}
+
+// Saved as test output, so a reader can look at what the user sees.
+export async function snimek(stranka: Page, jmeno: string): Promise<void> {
+  mkdirSync(snimky, { recursive: true });
+  await stranka.screenshot({ path: `${snimky}/${jmeno}.png` });
+}
