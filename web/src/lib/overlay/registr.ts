@@ -1,0 +1,14 @@
+// Overlay id -> its panel, loaded in the overlay window. A tool adds one line.
+// A panel receives { id, stav } as props: `stav` is the main window's latest broadcast, or null before the first.
+import type { Component } from 'svelte';
+
+export interface PanelProps {
+  id: string;
+  stav: Record<string, unknown> | null;
+}
+
+type Nacti = () => Promise<{ default: Component<PanelProps> }>;
+
+export const PANELY: Record<string, Nacti> = {
+  // timer: () => import('../timery/TimerPanel.svelte'),
+};

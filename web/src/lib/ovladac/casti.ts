@@ -1,0 +1,19 @@
+// The tools' parts of the main controller. A tool adds one line: its id and the factory of its part
+// (a class in lib/<tool>/ovladac.svelte.ts holding its $state and operations). The controller creates
+// every part before `init`, runs their `init` after its own steps and their `smycka` in every loop turn.
+import type { AppController } from './AppController.svelte';
+
+export interface CastOvladace {
+  // After the frame's start steps; a failure is logged and the others still start.
+  init?(): void | Promise<void>;
+  // One turn of the 30 s loop, before `stav` is sent.
+  smycka?(ted: number): void | Promise<void>;
+  // Members this tool adds to the `stav` broadcast to the overlays.
+  doStavu?(): Record<string, unknown>;
+}
+
+export const TOVARNY_CASTI = {
+  // timery: (c: AppController) => new TimeryOvladac(c),
+} satisfies Record<string, (c: AppController) => CastOvladace>;
+
+export type Casti = { [K in keyof typeof TOVARNY_CASTI]: ReturnType<(typeof TOVARNY_CASTI)[K]> };

@@ -1,0 +1,6 @@
+// Sections of the settings page that tools draw: the account, the reading consent extras, the recordings panel.
+// A tool sets its entry (one line); an empty entry leaves the section's heading with the frame's stand-in.
+import type { Component } from 'svelte';
+import type { ObrazovkaProps } from '../../obrazovky/registr';
+
+export const NASTAVENI_SEKCE: { ucet?: Component<ObrazovkaProps>; ladeni?: Component<ObrazovkaProps> } = {};

@@ -1,0 +1,6 @@
+// A game's dashboard on its page, drawn by that game's tools (AION 2 timers, the Path of Exile 2 guide).
+// One line per game; without an entry the frame shows its stand-in dashboard.
+import type { Component } from 'svelte';
+import type { ObrazovkaProps } from '../../obrazovky/registr';
+
+export const PANELY_HER: Record<string, Component<ObrazovkaProps>> = {};

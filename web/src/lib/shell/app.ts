@@ -1,0 +1,3 @@
+import { invoke } from '../most';
+
+export const verze = () => invoke<string>('plugin:app|version');

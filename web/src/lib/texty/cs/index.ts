@@ -1,0 +1,19 @@
+// Every text of the pages in this language. A tool adds its file and one line here.
+import chyby from './chyby';
+import nastaveni from './nastaveni';
+import ramec from './ramec';
+import sdilene from './sdilene';
+
+export const soubory = {
+  ramec,
+  nastaveni,
+  chyby,
+  sdilene
+};
+
+export const cs = Object.assign({}, ...Object.values(soubory)) as UnionToIntersection<
+  (typeof soubory)[keyof typeof soubory]
+>;
+export type Klic = keyof typeof cs;
+
+type UnionToIntersection<U> = (U extends unknown ? (x: U) => void : never) extends (x: infer I) => void ? I : never;
