@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { KeyStorage } from '../cteni/rizeni';
-import { REGIONY } from '../timery/regiony';
+import { REGIONY } from '../regiony/regiony';
 import { CpLookupCache, cpKey, cpNumber, cpText, KLIC_CP, type CpEntry } from './cpCache';
 import type { ArmoryCharacter, SearchHit } from './parsery';
 
@@ -110,7 +110,7 @@ describe('CpLookupCache', () => {
   it('skips empty names and regions without lookups; refresh drops the entry and looks again', async () => {
     const s = setup();
     s.cache.dohledej(eu, '   ', null);
-    s.cache.dohledej({ ...eu, postavy: false }, 'x', null);
+    s.cache.dohledej({ ...eu, postavy: false } as unknown as typeof eu, 'x', null);
     s.cache.dohledej(null, 'x', null);
     await flush();
     expect(s.searches).toEqual([]);

@@ -3,7 +3,7 @@
 // writes arrive through reload().
 
 import type { KeyStorage } from '../cteni/rizeni';
-import type { Region } from '../timery/regiony';
+import type { Region } from '../regiony/regiony';
 import { normalizeName } from './hodnoty';
 import type { ArmoryCharacter, SearchHit } from './parsery';
 import { classInfo, type ClassInfo } from './tridy';

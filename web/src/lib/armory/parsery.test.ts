@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { REGIONY } from '../timery/regiony';
+import { REGIONY } from '../regiony/regiony';
 import { cleanName, readHttps, readNumber } from './hodnoty';
 import { parseCharacter, parseSearch } from './parsery';
 import { classInfo, classRole } from './tridy';

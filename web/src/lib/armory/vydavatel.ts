@@ -1,7 +1,7 @@
 // Requests to the game publisher's public character API. The hosts are
 // settings, so tests and other deployments point them elsewhere.
 
-import type { Region } from '../timery/regiony';
+import type { Region } from '../regiony/regiony';
 
 export interface PublisherHosts {
   // The character search API.

@@ -1,5 +1,5 @@
 // The combat page's state for one visit: the status, the view and tab, the history with its
-// filter, what is expanded and which destructive button waits for its second click.
+// filter and what is expanded.
 import { invoke, listen } from '../most';
 import { addRecord, newestFirst } from './historie';
 import { initialTabs, nextTabs, type TabMemory } from './zalozky';
@@ -15,8 +15,6 @@ export class BojStranka {
   rozbaleny = $state<string | null>(null);
   rozbalenyZaznam = $state<string | null>(null);
   rozbalenyHrac = $state<string | null>(null);
-  mazani = $state<number | null>(null);
-  cisteni = $state(false);
   zprava = $state<string | null>(null);
   private tabs = $state<TabMemory>(initialTabs());
   private odhlaseni: (() => void)[] = [];
@@ -86,12 +84,8 @@ export class BojStranka {
     this.rozbalenyHrac = null;
   }
 
+  // The buttons ask for the second click themselves (PotvrzovaciTlacitko).
   async smaz(casMs: number): Promise<void> {
-    if (this.mazani !== casMs) {
-      this.mazani = casMs;
-      return;
-    }
-    this.mazani = null;
     try {
       const list = await invoke<Zaznam[]>('boj_smaz_zaznam', { casMs });
       this.historie = newestFirst(Array.isArray(list) ? list : []);
@@ -102,11 +96,6 @@ export class BojStranka {
   }
 
   async vycisti(): Promise<void> {
-    if (!this.cisteni) {
-      this.cisteni = true;
-      return;
-    }
-    this.cisteni = false;
     try {
       await invoke('boj_vycisti_historii');
       this.historie = [];

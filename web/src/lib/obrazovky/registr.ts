@@ -13,4 +13,6 @@ type Nacti = () => Promise<{ default: Component<ObrazovkaProps> }>;
 
 export const OBRAZOVKY: Record<string, Nacti> = {
   // timery: () => import('../timery/Timery.svelte'),
+  boj: () => import('../boj/Boj.svelte'),
+  armory: () => import('../armory/Armory.svelte'),
 };

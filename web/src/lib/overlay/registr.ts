@@ -11,4 +11,5 @@ type Nacti = () => Promise<{ default: Component<PanelProps> }>;
 
 export const PANELY: Record<string, Nacti> = {
   // timer: () => import('../timery/TimerPanel.svelte'),
+  boj: () => import('../boj/BojPanel.svelte'),
 };

@@ -2,6 +2,8 @@
 // (a class in lib/<tool>/ovladac.svelte.ts holding its $state and operations). The controller creates
 // every part before `init`, runs their `init` after its own steps and their `smycka` in every loop turn.
 import type { AppController } from './AppController.svelte';
+import { ArmoryOvladac } from '../armory/ovladac.svelte';
+import { CteniOvladac } from '../cteni/ovladac.svelte';
 
 export interface CastOvladace {
   // After the frame's start steps; a failure is logged and the others still start.
@@ -14,6 +16,8 @@ export interface CastOvladace {
 
 export const TOVARNY_CASTI = {
   // timery: (c: AppController) => new TimeryOvladac(c),
+  cteni: (c: AppController) => new CteniOvladac(c),
+  armory: (c: AppController) => new ArmoryOvladac(c),
 } satisfies Record<string, (c: AppController) => CastOvladace>;
 
 export type Casti = { [K in keyof typeof TOVARNY_CASTI]: ReturnType<(typeof TOVARNY_CASTI)[K]> };

@@ -29,5 +29,5 @@ export default {
   'ladeni.otevritSlozku': 'Otevřít složku',
   'ladeni.smazatNahravky': 'Smazat nahrávky',
   'ladeni.smazano': 'Smazáno souborů: {n}',
-  'ladeni.opravdu': 'Opravdu?'
+  'app.opravdu': 'Opravdu?'
 };

@@ -30,5 +30,5 @@ export default {
   'ladeni.otevritSlozku': 'Ordner öffnen',
   'ladeni.smazatNahravky': 'Aufzeichnungen löschen',
   'ladeni.smazano': 'Gelöschte Dateien: {n}',
-  'ladeni.opravdu': 'Wirklich?'
+  'app.opravdu': 'Wirklich?'
 } satisfies Record<keyof typeof cs, string>;

@@ -3,12 +3,18 @@ import chyby from './chyby';
 import nastaveni from './nastaveni';
 import ramec from './ramec';
 import sdilene from './sdilene';
+import boj from './boj';
+import cteni from './cteni';
+import armory from './armory';
 
 export const soubory = {
   ramec,
   nastaveni,
   chyby,
-  sdilene
+  sdilene,
+  boj,
+  cteni,
+  armory
 };
 
 export const de: Record<string, string> = Object.assign({}, ...Object.values(soubory));

@@ -30,5 +30,5 @@ export default {
   'ladeni.otevritSlozku': 'Open folder',
   'ladeni.smazatNahravky': 'Delete recordings',
   'ladeni.smazano': 'Files deleted: {n}',
-  'ladeni.opravdu': 'Really?'
+  'app.opravdu': 'Really?'
 } satisfies Record<keyof typeof cs, string>;
