@@ -24,6 +24,7 @@ declare global {
       posli(event: string, payload: unknown): void;
       uloziste(): Record<string, Record<string, unknown>>;
       odpovez(name: string, value: unknown): void;
+      schranka: string[];
     };
   }
 }
@@ -58,6 +59,10 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
   const volani: FakeCall[] = [];
   const posluchaci = new Map<string, Set<(p: unknown) => void>>();
   const zkratky = new Set<string>();
+  const schranka: string[] = [];
+  // The shell's HTTP client is a real fetch from the page (to the tests' loopback services).
+  const pozadavky = new Map<number, { method?: string; url: string; headers?: [string, string][] }>();
+  const tela = new Map<number, string>();
 
   const posli = (event: string, payload: unknown) => {
     for (const h of [...(posluchaci.get(event) ?? [])]) h(JSON.parse(JSON.stringify(payload ?? null)));
@@ -84,6 +89,31 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
       }
       case 'plugin:store|set':
         soubor(a)[String(a.key)] = a.value;
+        return null;
+      case 'plugin:store|keys':
+        return Object.keys(soubor(a));
+      case 'plugin:clipboard-manager|write_text':
+        schranka.push(String(a.text));
+        return null;
+      case 'plugin:http|fetch': {
+        const rid = dalsiRid++;
+        pozadavky.set(rid, a.clientConfig as { url: string });
+        return rid;
+      }
+      case 'plugin:http|fetch_send': {
+        const p = pozadavky.get(Number(a.rid));
+        if (!p) throw 'http: unknown request';
+        // Origin is the browser's to set; the shell sends it as asked.
+        const hlavicky = Object.fromEntries((p.headers ?? []).filter(([k]) => k.toLowerCase() !== 'origin'));
+        return fetch(p.url, { method: p.method ?? 'GET', headers: hlavicky }).then(async (r) => {
+          const rid = dalsiRid++;
+          tela.set(rid, await r.text());
+          return { status: r.status, statusText: r.statusText, url: r.url, headers: [], rid };
+        });
+      }
+      case 'plugin:http|fetch_read_body':
+        return tela.get(Number(a.rid)) ?? '';
+      case 'plugin:http|fetch_cancel':
         return null;
       case 'plugin:store|delete':
         return delete soubor(a)[String(a.key)];
@@ -120,7 +150,8 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     }
     if (name in odpovedi) {
       const o = odpovedi[name] as { chyba?: string } | null;
-      if (o && typeof o === 'object' && 'chyba' in o) throw o.chyba;
+      // A refusal is an object of "chyba" alone: records such as MeterStatus carry a "chyba" member of their own.
+      if (o && typeof o === 'object' && 'chyba' in o && Object.keys(o).length === 1) throw o.chyba;
       return odpovedi[name];
     }
     if (name.startsWith('plugin:')) return null;
@@ -147,6 +178,7 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     uloziste: () => JSON.parse(JSON.stringify(soubory)),
     odpovez: (name, value) => {
       odpovedi[name] = value;
-    }
+    },
+    schranka
   };
 }

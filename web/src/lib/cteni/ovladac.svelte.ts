@@ -53,10 +53,6 @@ export class CteniOvladac implements CastOvladace {
     };
   }
 
-  async init(): Promise<void> {
-    await rizeni.spustCteniPokudLze(this.deps(), false);
-  }
-
   get status(): MeterStatus | null {
     return this.c.stavCteni as unknown as MeterStatus | null;
   }
