@@ -22,6 +22,8 @@ declare global {
     __fake: {
       volani: FakeCall[];
       posli(event: string, payload: unknown): void;
+      // One payload object for every listener, without the per-listener copy (benchmarks).
+      posliBezKopie(event: string, payload: unknown): void;
       uloziste(): Record<string, Record<string, unknown>>;
       odpovez(name: string, value: unknown): void;
       schranka: string[];
@@ -175,6 +177,9 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
   window.__fake = {
     volani,
     posli,
+    posliBezKopie: (event, payload) => {
+      for (const h of [...(posluchaci.get(event) ?? [])]) h(payload);
+    },
     uloziste: () => JSON.parse(JSON.stringify(soubory)),
     odpovez: (name, value) => {
       odpovedi[name] = value;

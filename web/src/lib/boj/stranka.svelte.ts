@@ -6,11 +6,12 @@ import { initialTabs, nextTabs, type TabMemory } from './zalozky';
 import type { FiltrHistorie, MeterStatus, Pohled, Zalozka, Zaznam } from './zaznamy';
 
 export class BojStranka {
-  status = $state<MeterStatus | null>(null);
+  // Raw: a status is replaced whole at every tick and never changed in place, so it needs no deep proxies.
+  status = $state.raw<MeterStatus | null>(null);
   chyba = $state<string | null>(null);
   pohled = $state<Pohled>('poskozeni');
   jenBossove = $state(true);
-  historie = $state<Zaznam[]>([]);
+  historie = $state.raw<Zaznam[]>([]);
   filtr = $state<FiltrHistorie>('vse');
   rozbaleny = $state<string | null>(null);
   rozbalenyZaznam = $state<string | null>(null);
