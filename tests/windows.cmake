@@ -28,7 +28,7 @@ set(ZV_WINDOWS_SKIPPED_CASES
   "historie_soubor_test=HistoryFile.ConcurrentSavesDeletesAndReadsNeverLoseOrTearTheFile"
   # Wine refuses to grow a file beyond the disk's free space, so the fixtures of
   # sparse files up to 1 GiB fail on a small disk; the Linux run covers them.
-  "recordings_folder_test=RecordingsFolder.SizeLimitKeepsRoomForTheReserve:RecordingsFolder.ExactlyTwoGibIsKeptOneByteMoreIsNot:RecordingsFolder.UndeletableEntryDoesNotStopTheSizeWalk"
+  "recordings_folder_test=RecordingsFolder.SizeLimitKeepsRoomForTheReserve:RecordingsFolder.ExactlyTwoGibIsKeptOneByteMoreIsNot:RecordingsFolder.UndeletableEntryDoesNotStopTheSizeWalk:RecordingsFolder.ALinkIsNoRecordingAndSizesComeFromTheEntriesThemselves"
   # Calling every command runs the real schtasks, netsh and raw sockets; wine
   # runs them only in part, and under load its schtasks or the exit after a
   # real capture can hang. The portable parts of those commands have their own tests.

@@ -5,6 +5,7 @@
 #include "boj/svet/svet_soubor.hpp"
 #include "boj/zachyt/capture_stop.hpp"
 #include "boj/zpracovani/recordings_folder.hpp"
+#include "poe2/poe2_prikazy.hpp"
 #include "prikazy/dispatch.hpp"
 #include "stav/boj.hpp"
 #include "stav/poe2_watch.hpp"
@@ -39,6 +40,9 @@ ProgramHandlers program_handlers()
     handlers.exiting = [states](AppHandle&) {
         if (auto boj = states->get<Boj>())
             handle_app_exit(boj->stop_flag_slot, *boj->running);
+        // The follower would go on reading the log while the process ends.
+        if (auto poe2 = states->get<Poe2Watch>())
+            stop_poe2_follower(*poe2);
     };
     return handlers;
 }

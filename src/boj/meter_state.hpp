@@ -4,6 +4,7 @@
 
 #include "boj/buffy/buff_tracker.hpp"
 #include "boj/funkce.hpp"
+#include "boj/historie/neulozene_zaznamy.hpp"
 #include "boj/meny/currency_part.hpp"
 #include "boj/pety/pet_tracker.hpp"
 #include "boj/svet/world_part.hpp"
@@ -35,6 +36,8 @@ struct MeterState {
     EquipmentTracker equipment;
     BuffTracker buffs;
     ProcessingPart processing;
+    // Announced fights whose save failed; they go to the file at a later tick or run.
+    UnsavedHistory unsaved_history;
 };
 
 } // namespace zv

@@ -13,6 +13,8 @@ namespace zv::platforma {
 
 class SharedReadFile {
 public:
+    // Only a regular file opens, and the open never waits: a folder, a FIFO
+    // or a device in the file's place is refused.
     static Result<SharedReadFile> open(const std::filesystem::path& path);
 
     SharedReadFile(SharedReadFile&& other) noexcept;
@@ -28,6 +30,10 @@ public:
 private:
     explicit SharedReadFile(std::intptr_t handle) : m_handle(handle) {}
     void close();
+    static Error not_a_regular_file()
+    {
+        return Error::from_literal(ErrorKind::InvalidInput, "not a regular file");
+    }
     // The system's own close, the one part that differs per platform.
     static void close_native(std::intptr_t handle);
 

@@ -4,6 +4,7 @@
 #include "spolecne/vysledek.hpp"
 
 #include <filesystem>
+#include <string_view>
 
 namespace zv::platforma {
 
@@ -17,6 +18,10 @@ void reveal_in_file_manager(const std::filesystem::path& file);
 
 // Opens `folder` in the file manager; an error when the opener cannot be started.
 Result<void> open_in_file_manager(const std::filesystem::path& folder);
+
+// Opens an http(s) address in the user's browser; an error when the opener
+// cannot be started.
+Result<void> open_in_browser(std::string_view url);
 
 } // namespace zv::platforma
 

@@ -68,7 +68,8 @@ bool names_existing_file(const std::filesystem::path& path)
 {
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(path, ec);
-    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    // A FIFO or a device would block or never end as a log; only a regular file is one.
+    return !ec && std::filesystem::is_regular_file(status);
 }
 
 std::vector<std::string> parse_library_folders_vdf(std::string_view text)

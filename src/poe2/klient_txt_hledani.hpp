@@ -20,7 +20,7 @@ std::vector<std::string> parse_library_folders_vdf(std::string_view text);
 // prefix; none when the text is not a drive path.
 std::optional<std::filesystem::path> wine_host_path(const std::filesystem::path& prefix, std::string_view windows_path);
 
-// True for an existing file (links followed) that is not a folder.
+// True for an existing regular file (links followed): no folder, FIFO or device.
 bool names_existing_file(const std::filesystem::path& path);
 
 // Every place the log may lie, in the order they are tried, existing or not.

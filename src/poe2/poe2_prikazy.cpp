@@ -68,8 +68,12 @@ CommandAnswer poe2_najdi_client_txt(const platforma::GameSearchRoots& roots)
     return answer_json(out.take());
 }
 
-CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, EventEmitter& emitter, const FollowOptions& options)
+CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, std::shared_ptr<EventEmitter> emitter,
+    const FollowOptions& options)
 {
+    // A path cut at a NUL would name another file than the one asked for.
+    if (cesta.find('\0') != std::string_view::npos)
+        return reject(error_with_detail_text(code_client_txt_nenalezen, {}));
     std::filesystem::path path = platforma::path_from_utf8(cesta);
     // A folder would be followed without ever giving a line, so it is refused like a missing file.
     if (!names_existing_file(path))
@@ -83,9 +87,9 @@ CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, EventEmitter
 
     auto stop = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::thread thread([follower = std::move(follower).value(), stop, &emitter, options]() mutable {
+        std::thread thread([follower = std::move(follower).value(), stop, emitter, options]() mutable {
             platforma::name_current_thread(poe2_thread_name);
-            follow_client_txt(std::move(follower), stop, emitter, options);
+            follow_client_txt(std::move(follower), stop, *emitter, options);
         });
         thread.detach();
     } catch (const std::system_error& e) {

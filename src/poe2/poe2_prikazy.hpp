@@ -9,6 +9,7 @@
 #include "stav/poe2_watch.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -25,8 +26,9 @@ std::optional<std::filesystem::path> poe2_follower_path(Poe2Watch& watch);
 CommandAnswer poe2_najdi_client_txt();
 CommandAnswer poe2_najdi_client_txt(const platforma::GameSearchRoots& roots);
 
-// Follows `cesta` (argument `cesta`) on a new thread, replacing any running follower.
-CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, EventEmitter& emitter,
+// Follows `cesta` (argument `cesta`) on a new thread, replacing any running
+// follower; the thread keeps `emitter` for as long as it runs.
+CommandAnswer poe2_sleduj(Poe2Watch& watch, std::string_view cesta, std::shared_ptr<EventEmitter> emitter,
     const FollowOptions& options = {});
 
 // The events of the followed file's tail as a JSON list; [] when nothing is followed.

@@ -53,10 +53,12 @@ std::string reply_text(const CommandAnswer& answer)
     return w.take();
 }
 
-std::string bridge_page_script(std::string_view key)
+std::string bridge_world_script(std::string_view key)
 {
-    // Runs before any page script, in our own top frame only; the key stays in
-    // this closure, so a frame of another origin cannot make calls.
+    // Runs in the bridge's own script world of our own top frame: only there
+    // is the message handler registered, and the key never reaches the page's
+    // world. The page asks by events on its document, which no other frame's
+    // script can reach.
     std::string s = R"JS((() => {
   'use strict';
   const key = )JS";
@@ -64,18 +66,55 @@ std::string bridge_page_script(std::string_view key)
     s += R"JS(;
   const handler = window.webkit.messageHandlers.zv;
   const post = handler.postMessage.bind(handler);
-  const listeners = new Map();
-  let nextId = 1;
+  const answer = (id, text) => {
+    document.dispatchEvent(new CustomEvent('zv-odpoved', { detail: JSON.stringify({ id, text }) }));
+  };
+  document.addEventListener('zv-volani', (e) => {
+    let call;
+    try { call = JSON.parse(e.detail); } catch { return; }
+    if (!call || typeof call.id !== 'number' || typeof call.name !== 'string') return;
+    const message = call.raw ? JSON.stringify({ key, name: call.name, raw: true })
+                             : JSON.stringify({ key, name: call.name, args: call.args });
+    post(message).then((text) => answer(call.id, text),
+                       (err) => answer(call.id, JSON.stringify({ ok: false, error: String(err) })));
+  });
+})();
+)JS";
+    return s;
+}
+
+std::string bridge_page_script()
+{
+    // The page's side: window.__ZV__ with invoke and listen. It holds no key
+    // and no message handler; the bridge world answers its events.
+    return R"JS((() => {
+  'use strict';
+  const waiting = new Map();
+  let nextCall = 1;
+  document.addEventListener('zv-odpoved', (e) => {
+    let r;
+    try { r = JSON.parse(e.detail); } catch { return; }
+    const done = waiting.get(r.id);
+    if (!done) return;
+    waiting.delete(r.id);
+    done(r.text);
+  });
   const invoke = (name, args) => {
     const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const message = raw ? JSON.stringify({ key, name, raw: true })
-                        : JSON.stringify({ key, name, args: args === undefined ? {} : args });
-    return post(message).then((text) => {
-      const r = JSON.parse(text);
-      if (r.ok) return r.value;
-      throw r.error;
+    const id = nextCall++;
+    const call = raw ? { id, name, raw: true } : { id, name, args: args === undefined ? {} : args };
+    const detail = JSON.stringify(call);
+    return new Promise((resolve, reject) => {
+      waiting.set(id, (text) => {
+        let r;
+        try { r = JSON.parse(text); } catch { reject('the bridge answer is not readable'); return; }
+        if (r.ok) resolve(r.value); else reject(r.error);
+      });
+      document.dispatchEvent(new CustomEvent('zv-volani', { detail }));
     });
   };
+  const listeners = new Map();
+  let nextId = 1;
   const listen = (event, handler) => {
     const id = nextId++;
     let group = listeners.get(event);
@@ -98,7 +137,20 @@ std::string bridge_page_script(std::string_view key)
   });
 })();
 )JS";
-    return s;
+}
+
+bool is_own_address(std::string_view uri, std::string_view origin)
+{
+    if (!uri.starts_with(origin))
+        return false;
+    std::string_view rest = uri.substr(origin.size());
+    // "zv://localhost.evil" or "zv://localhost:1" are other origins.
+    return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+bool opens_outside(std::string_view uri)
+{
+    return uri.starts_with("https://") || uri.starts_with("http://");
 }
 
 std::string event_delivery_script(std::string_view event, std::string_view json_payload)
@@ -111,13 +163,17 @@ void route_page_call(const BridgeRoutes& routes, std::string_view label, bool ow
                      std::function<void(CommandAnswer)> answer)
 {
     auto refuse = [&](std::string text) { answer(CommandAnswer{false, std::move(text)}); };
+    // The pages match on the refusal's fixed start; the reason follows it.
+    auto not_allowed = [&](std::string_view why) {
+        refuse("Command " + call.name + " not allowed by ACL: " + std::string(why));
+    };
     if (!own_frame)
-        return refuse("Command " + call.name + " not allowed: the call did not come from the application's own page");
+        return not_allowed("the call did not come from the application's own page");
     switch (check_call_permission(*routes.capability, label, call.name)) {
     case CallPermission::WindowNotAllowed:
-        return refuse("Command " + call.name + " not allowed for window " + std::string(label));
+        return not_allowed("no permission for window " + std::string(label));
     case CallPermission::CommandNotAllowed:
-        return refuse("Command " + call.name + " not allowed by the permission list");
+        return not_allowed("not in the permission list");
     case CallPermission::Allowed:
         break;
     }

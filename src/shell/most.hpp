@@ -29,8 +29,17 @@ std::optional<PageCall> parse_page_call(std::string_view text);
 // {"ok":true,"value":<json>} or {"ok":false,"error":"<text>"}: what the page script unpacks.
 std::string reply_text(const CommandAnswer& answer);
 
-// The page side of the bridge, given only to our own top frame.
-std::string bridge_page_script(std::string_view key);
+// The bridge's two scripts, given only to our own top frame: the one in the
+// bridge's script world holds the key and the message handler; the page's
+// world gets window.__ZV__, which reaches the other by document events.
+std::string bridge_world_script(std::string_view key);
+std::string bridge_page_script();
+inline constexpr const char* bridge_world_name = "zv-most";
+
+// Whether `uri` lies on `origin` ("zv://localhost"): a window stays there.
+bool is_own_address(std::string_view uri, std::string_view origin);
+// An outside address that the system's browser may open instead.
+bool opens_outside(std::string_view uri);
 // Delivers an event to the page's listeners.
 std::string event_delivery_script(std::string_view event, std::string_view json_payload);
 

@@ -142,4 +142,19 @@ std::size_t utf16_length(std::string_view text)
     return units;
 }
 
+bool is_valid_utf16(std::u16string_view units)
+{
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char16_t u = units[i];
+        if (u >= 0xDC00 && u <= 0xDFFF)
+            return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 } // namespace zv

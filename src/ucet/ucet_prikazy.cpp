@@ -18,12 +18,13 @@ CommandAnswer rejected(std::string text) { return {false, std::move(text)}; }
 
 } // namespace
 
-CommandAnswer ucet_cekej_na_prihlaseni(EventEmitter& events)
+CommandAnswer ucet_cekej_na_prihlaseni(std::shared_ptr<EventEmitter> events)
 {
-    return ucet_cekej_na_prihlaseni(events, start_detached_thread, LoginServerTiming{});
+    return ucet_cekej_na_prihlaseni(std::move(events), start_detached_thread, LoginServerTiming{});
 }
 
-CommandAnswer ucet_cekej_na_prihlaseni(EventEmitter& events, const ThreadStarter& start_thread, LoginServerTiming timing)
+CommandAnswer ucet_cekej_na_prihlaseni(std::shared_ptr<EventEmitter> events, const ThreadStarter& start_thread,
+    LoginServerTiming timing)
 {
     auto listener = tcp_listen("127.0.0.1:0", 128);
     if (!listener)
@@ -37,8 +38,8 @@ CommandAnswer ucet_cekej_na_prihlaseni(EventEmitter& events, const ThreadStarter
     // The thread body must be copyable, the socket is not; a failed start
     // destroys the body and with it the listener.
     auto owned = std::make_shared<TcpSocket>(std::move(listener).value());
-    auto started = start_thread([owned, &events, timing = std::move(timing)] {
-        login_callback_server(std::move(*owned), events, timing);
+    auto started = start_thread([owned, events = std::move(events), timing = std::move(timing)] {
+        login_callback_server(std::move(*owned), *events, timing);
     });
     if (!started)
         return rejected(io_error_text(started.error()));

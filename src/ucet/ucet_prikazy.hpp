@@ -9,6 +9,7 @@
 #include "ucet/login_server.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,11 +17,12 @@
 namespace zv {
 
 // Opens a loopback listener and serves the sign-in callback on a thread of its
-// own; answers the port. `events` must outlive that thread (the shell's does).
-CommandAnswer ucet_cekej_na_prihlaseni(EventEmitter& events);
+// own; answers the port. The thread keeps `events` for as long as it runs.
+CommandAnswer ucet_cekej_na_prihlaseni(std::shared_ptr<EventEmitter> events);
 
 using ThreadStarter = std::function<Result<void>(ThreadBody)>;
-CommandAnswer ucet_cekej_na_prihlaseni(EventEmitter& events, const ThreadStarter& start_thread, LoginServerTiming timing);
+CommandAnswer ucet_cekej_na_prihlaseni(std::shared_ptr<EventEmitter> events, const ThreadStarter& start_thread,
+    LoginServerTiming timing);
 
 // These use the system's credential store.
 CommandAnswer ucet_uloz_token(std::string_view token);

@@ -23,7 +23,8 @@ std::string read_all(std::FILE* f)
 
 } // namespace
 
-ReplayOutput replay_in_process(const std::filesystem::path& data_folder, std::vector<std::string> args)
+ReplayOutput replay_in_process(const std::filesystem::path& data_folder, std::vector<std::string> args,
+                               const std::function<void(ReplayOptions&)>& adjust)
 {
     args.insert(args.begin(), {"--data", data_folder.string()});
     auto parsed = parse_replay_arguments(args);
@@ -33,6 +34,8 @@ ReplayOutput replay_in_process(const std::filesystem::path& data_folder, std::ve
         o.exit_code = -1;
         return o;
     }
+    if (adjust)
+        adjust(*parsed.options);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     o.exit_code = run_replay(*parsed.options, out, err);

@@ -13,14 +13,6 @@
 namespace zv {
 namespace {
 
-// Follower threads run detached and may outlive a test by a round, so their
-// emitters live until the process ends.
-test::RecordingEmitter& lasting_emitter()
-{
-    static auto* emitters = new std::deque<test::RecordingEmitter>;
-    return emitters->emplace_back();
-}
-
 std::string death(std::string_view name)
 {
     return "2024/12/06 19:23:45 1 3ef2 [INFO Client 1] : " + std::string(name) + " has been slain.\n";
@@ -77,7 +69,9 @@ protected:
     test::TempFolder m_folder;
     std::filesystem::path m_log = m_folder / "Client.txt";
     Poe2Watch m_watch;
-    test::RecordingEmitter& m_emitter = lasting_emitter();
+    // A follower thread may outlive the test by a round; it keeps its own share.
+    std::shared_ptr<test::RecordingEmitter> m_events = std::make_shared<test::RecordingEmitter>();
+    test::RecordingEmitter& m_emitter = *m_events;
     FollowOptions m_options;
 };
 
@@ -91,7 +85,7 @@ TEST_F(Poe2Commands, NothingFollowedAnswersEmptyAndNull)
 
 TEST_F(Poe2Commands, FollowReportStateAndStop)
 {
-    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_emitter, m_options), true, "null");
+    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_events, m_options), true, "null");
     EXPECT_EQ(poe2_follower_path(m_watch), m_log);
     EXPECT_TRUE(eventually([] { return follower_threads() == 1; }));
 
@@ -114,24 +108,28 @@ TEST_F(Poe2Commands, FollowReportStateAndStop)
 
 TEST_F(Poe2Commands, AMissingPathOrAFolderIsRefusedAndTheFollowerKeepsRunning)
 {
-    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_emitter, m_options), true, "null");
+    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_events, m_options), true, "null");
     std::shared_ptr<std::atomic<bool>> stop = entry()->stop;
 
     std::filesystem::create_directories(m_folder / "logs");
     for (std::filesystem::path refused : {m_folder / "missing.txt", m_folder / "logs", std::filesystem::path()}) {
-        expect_answer(poe2_sleduj(m_watch, refused.string(), m_emitter, m_options), false, "kod:client_txt_nenalezen");
+        expect_answer(poe2_sleduj(m_watch, refused.string(), m_events, m_options), false, "kod:client_txt_nenalezen");
         EXPECT_EQ(poe2_follower_path(m_watch), m_log) << refused;
         EXPECT_FALSE(stop->load()) << refused;
     }
+    // Cut at the NUL, this path would name the followed file itself.
+    std::string with_nul = m_log.string() + std::string(1, '\0') + "ignored";
+    expect_answer(poe2_sleduj(m_watch, with_nul, m_events, m_options), false, "kod:client_txt_nenalezen");
+    EXPECT_FALSE(stop->load());
     test::append_file(m_log, death("StillHeard"));
     EXPECT_TRUE(eventually([&] { return m_emitter.events().size() == 1; }));
 }
 
 TEST_F(Poe2Commands, FollowingTheSameFileTwiceLeavesOneFollower)
 {
-    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_emitter, m_options), true, "null");
+    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_events, m_options), true, "null");
     std::shared_ptr<std::atomic<bool>> first = entry()->stop;
-    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_emitter, m_options), true, "null");
+    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_events, m_options), true, "null");
     EXPECT_TRUE(first->load());
     EXPECT_NE(entry()->stop, first);
     ASSERT_TRUE(eventually([] { return follower_threads() == 1; }));
@@ -144,7 +142,7 @@ TEST_F(Poe2Commands, FollowingTheSameFileTwiceLeavesOneFollower)
 
 TEST_F(Poe2Commands, AnUnreadableFollowedFileIsTheSystemsErrorText)
 {
-    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_emitter, m_options), true, "null");
+    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_events, m_options), true, "null");
     std::filesystem::remove(m_log);
     expect_answer(poe2_stav(m_watch), false, "kod:interni|No such file or directory (os error 2)");
 }
@@ -155,7 +153,7 @@ TEST_F(Poe2Commands, APoisonedStateRefusesAndLeavesNoThreadRunning)
         std::runtime_error);
     ASSERT_TRUE(m_watch.follow.is_poisoned());
 
-    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_emitter, m_options), false,
+    expect_answer(poe2_sleduj(m_watch, m_log.string(), m_events, m_options), false,
         "kod:interni|poisoned lock: another task failed inside");
     EXPECT_TRUE(eventually([] { return follower_threads() == 0; }));
     EXPECT_FALSE(poe2_follower_path(m_watch).has_value());

@@ -55,6 +55,17 @@ TEST_F(HistoryCommands, ListDeleteAndClear)
     EXPECT_EQ(prikazy::boj_historie(*m_boj).text, "[]");
 }
 
+TEST_F(HistoryCommands, AFolderInTheHistorysPlaceListsAsEmpty)
+{
+    fs::create_directories(m_boj->history_file / "inside");
+    auto listed = prikazy::boj_historie(*m_boj);
+    EXPECT_TRUE(listed.ok);
+    EXPECT_EQ(listed.text, "[]");
+    auto deleted = prikazy::boj_smaz_zaznam(*m_boj, 5);
+    EXPECT_TRUE(deleted.ok);
+    EXPECT_EQ(deleted.text, "[]");
+}
+
 TEST_F(HistoryCommands, AFailedWriteIsAnInternalError)
 {
     ASSERT_TRUE(save_history_record(m_boj->history_file, fight(5)).ok());

@@ -77,6 +77,28 @@ void route(Routed& r, const Capability& cap, std::string_view label, bool own_fr
                     [&r](CommandAnswer a) { r.answers.push_back(std::move(a)); });
 }
 
+TEST(OwnAddress, OnlyTheOriginItselfAndWhatLiesBelowIt)
+{
+    struct Case {
+        const char* uri;
+        bool own;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"zv://localhost", true, false},           {"zv://localhost/", true, false},
+        {"zv://localhost/overlay?id=boj", true, false}, {"zv://localhost#x", true, false},
+        {"zv://localhost.example.org/", false, false}, {"zv://localhost:8080/", false, false},
+        {"zv://localhos", false, false},            {"https://example.org/", false, true},
+        {"http://example.org/", false, true},      {"data:text/html,x", false, false},
+        {"file:///etc/passwd", false, false},       {"about:blank", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_own_address(c.uri, "zv://localhost"), c.own) << c.uri;
+        EXPECT_EQ(opens_outside(c.uri), c.outside) << c.uri;
+    }
+}
+
 TEST(RoutePageCall, EveryCallIsAnsweredOnceAndRefusalsNeverReachTheProgram)
 {
     const AppContext ctx = build_app_context(EmbeddedAssets{});
@@ -94,11 +116,11 @@ TEST(RoutePageCall, EveryCallIsAnsweredOnceAndRefusalsNeverReachTheProgram)
         {"main", true, "plugin:app|version", true, "\"0.5.11\"", true},
         {"main", true, "boj_neni", false, "Command boj_neni not found", true},
         {"main", true, "plugin:app|bundle_type", false, "Command plugin:app|bundle_type not found", true},
-        {"cizi", true, "boj_stav", false, "Command boj_stav not allowed for window cizi", false},
-        {"main", true, "plugin:fs|read_file", false, "Command plugin:fs|read_file not allowed by the permission list",
+        {"cizi", true, "boj_stav", false, "Command boj_stav not allowed by ACL: no permission for window cizi", false},
+        {"main", true, "plugin:fs|read_file", false, "Command plugin:fs|read_file not allowed by ACL: not in the permission list",
          false},
         {"main", false, "boj_stav", false,
-         "Command boj_stav not allowed: the call did not come from the application's own page", false},
+         "Command boj_stav not allowed by ACL: the call did not come from the application's own page", false},
     };
     for (const auto& c : cases) {
         Routed r;

@@ -43,6 +43,25 @@ TEST(Utf8, Utf16LengthCountsSurrogatePairsTwice)
     EXPECT_EQ(utf16_length("a\xFF\xFE"), 3u);
 }
 
+TEST(Utf16, AnUnpairedSurrogateAnywhereIsInvalid)
+{
+    struct Case {
+        std::u16string units;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"", true},
+        {u"boj-1.pcap", true},
+        {u"boj-\U0001F600.pcap", true},
+        {std::u16string(u"boj-") + char16_t(0xD83D) + u".pcap", false},
+        {std::u16string(u"boj-") + char16_t(0xDE00) + u".pcap", false},
+        {std::u16string(u"boj-1") + char16_t(0xD83D), false},
+        {std::u16string(1, char16_t(0xDE00)) + char16_t(0xD83D), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_valid_utf16(c.units), c.valid) << c.units.size();
+}
+
 TEST(Utf8, WhiteSpaceSplitAndTrim)
 {
     auto words = split_unicode_whitespace(" \ta\u2003b\u3000\u3000c\u0085");

@@ -166,9 +166,10 @@ bool wait_for_events(const test::RecordingEmitter& events, std::size_t count)
 
 TEST(UcetCekejNaPrihlaseni, EachCallServesItsOwnPort)
 {
-    test::RecordingEmitter events;
-    auto first = ucet_cekej_na_prihlaseni(events);
-    auto second = ucet_cekej_na_prihlaseni(events);
+    auto shared = std::make_shared<test::RecordingEmitter>();
+    test::RecordingEmitter& events = *shared;
+    auto first = ucet_cekej_na_prihlaseni(shared);
+    auto second = ucet_cekej_na_prihlaseni(shared);
     ASSERT_TRUE(first.ok) << first.text;
     ASSERT_TRUE(second.ok) << second.text;
 
@@ -199,7 +200,7 @@ TEST(UcetCekejNaPrihlaseni, EachCallServesItsOwnPort)
 
 TEST(UcetCekejNaPrihlaseni, ThreadThatCannotStartClosesTheListenerAndAnswersTheError)
 {
-    test::RecordingEmitter events;
+    auto events = std::make_shared<test::RecordingEmitter>();
     const std::size_t before = open_descriptors();
     bool asked = false;
     auto answer = ucet_cekej_na_prihlaseni(

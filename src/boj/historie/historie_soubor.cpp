@@ -32,6 +32,9 @@ Loaded load_checked(const std::filesystem::path& path)
     auto bytes = read_whole_file(path);
     if (!bytes)
         return out;
+    // The tree parser would pass over a byte-order mark; no file of ours has one.
+    if (bytes->starts_with("\xEF\xBB\xBF"))
+        return out;
     auto tree = parse_json_tree(*bytes);
     if (!tree || tree.value().kind != JsonNode::Kind::Array)
         return out;
@@ -81,9 +84,14 @@ std::vector<Zaznam> load_history(const std::filesystem::path& path)
     return load_checked(path).list;
 }
 
+bool kept_by_history(const Zaznam& record)
+{
+    return record.zabit || record.trvani_s >= history_min_duration_s;
+}
+
 void prune_history(std::vector<Zaznam>& list)
 {
-    std::erase_if(list, [](const Zaznam& z) { return !(z.zabit || z.trvani_s >= history_min_duration_s); });
+    std::erase_if(list, [](const Zaznam& z) { return !kept_by_history(z); });
     if (list.size() > 1)
         sort_newest_first(list);
     std::set<std::uint64_t> taken;
@@ -109,10 +117,16 @@ std::string serialize_history(const std::vector<Zaznam>& list)
 
 Result<void> save_history_record(const std::filesystem::path& path, const Zaznam& record)
 {
+    return save_history_records(path, std::deque<Zaznam>{record});
+}
+
+Result<void> save_history_records(const std::filesystem::path& path, const std::deque<Zaznam>& oldest_first)
+{
     std::lock_guard guard(history_file_lock());
     auto loaded = load_checked(path);
     auto& list = loaded.list;
-    list.insert(list.begin(), record);
+    // The newest in front, as if each had been put there in its turn.
+    list.insert(list.begin(), oldest_first.rbegin(), oldest_first.rend());
     prune_history(list);
 
     std::size_t pvp = 0, other = 0;

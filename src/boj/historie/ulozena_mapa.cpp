@@ -1,9 +1,6 @@
 #include "boj/historie/ulozena_mapa.hpp"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include "spolecne/cteni_souboru.hpp"
 
 namespace zv {
 
@@ -14,14 +11,7 @@ std::filesystem::path saved_file_path(const std::filesystem::path& history_file,
 
 Result<std::string> read_saved_file(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Error::from_errno(errno ? errno : ENOENT);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return Error::from_errno(errno ? errno : EIO);
-    return std::move(text).str();
+    return read_file_bounded(path);
 }
 
 Result<JsonNode> parse_saved_file(std::string_view text)

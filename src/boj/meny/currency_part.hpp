@@ -26,6 +26,9 @@ struct CurrencyPart {
     std::uint64_t last_full_inventory_ms = 0;
     bool znamo = false;
     bool view_changed = false;
+    // meny-inventar.json could not be written: written again at the next
+    // tick, without sending the unchanged view again.
+    bool file_retry = false;
 };
 
 // For the tick: whether the flag was set; clears it.

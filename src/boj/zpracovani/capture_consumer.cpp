@@ -5,6 +5,7 @@
 #include "boj/zpracovani/processing_loop.hpp"
 #include "platforma/thread_name.hpp"
 #include "platforma/vlakno.hpp"
+#include "spolecne/chybove_texty.hpp"
 
 namespace zv {
 
@@ -39,22 +40,35 @@ CaptureConsumerStart consumer_start_for(Boj& boj, PacketReceiver receiver, StopF
     };
 }
 
+std::string processing_failure_text(std::string_view reason)
+{
+    return internal_error_text("processing stopped: " + std::string(reason));
+}
+
 void run_capture_consumer(CaptureConsumerStart start)
 {
     // Whatever happens in the loop, the run must end: otherwise the running
-    // flag would stay set and no capture could start again.
+    // flag would stay set and no capture could start again. A failure is
+    // told to the pages; the loop has already wound down behind it.
+    std::optional<std::string> failure;
     try {
         ProcessingLoop loop(start);
-        loop.process_captured_packets();
+        failure = loop.process_captured_packets();
+    } catch (const std::exception& e) {
+        failure = std::string("wind-down failed: ") + e.what();
+        start.receiver.release();
     } catch (...) {
+        failure = "wind-down failed";
         start.receiver.release();
     }
 
     start.stop->store(true);
     if (start.source == "vlastni")
         delete_firewall_rule(start.capture_system ? *start.capture_system : os_capture_system());
-    std::optional<std::string> json = start.status->with([](MeterStatus& s) {
+    std::optional<std::string> json = start.status->with([&failure](MeterStatus& s) {
         s.bezi = false;
+        if (failure)
+            s.chyba = processing_failure_text(*failure);
         // The recording was closed in the wind-down; a stale name would keep
         // that file from being deleted.
         s.nahravka.reset();

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <string>
 
@@ -55,7 +56,11 @@ struct CaptureConsumerStart {
 CaptureConsumerStart consumer_start_for(Boj& boj, PacketReceiver receiver, StopFlag stop, DroppedCounter dropped,
                                         std::string source, std::shared_ptr<EventEmitter> emitter);
 
-// The thread body: the loop, then the wind-down that ends the run.
+// The status record's `chyba` after a run that ended by a failure.
+std::string processing_failure_text(std::string_view reason);
+
+// The thread body: the loop, then the wind-down that ends the run. A failure
+// on the thread still winds down, and its reason goes into `chyba`.
 void run_capture_consumer(CaptureConsumerStart start);
 
 // Starts the body on a detached thread; on failure `start` has been released

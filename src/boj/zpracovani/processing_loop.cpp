@@ -44,7 +44,21 @@ void ProcessingLoop::begin()
     m_clock.start(m_state->processing.clock_base_ms, instant);
 }
 
-void ProcessingLoop::process_captured_packets()
+std::optional<std::string> ProcessingLoop::process_captured_packets()
+{
+    std::optional<std::string> failure;
+    try {
+        run_turns();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown exception";
+    }
+    wind_down();
+    return failure;
+}
+
+void ProcessingLoop::run_turns()
 {
     begin();
     // One clock reading per turn: taken after the receive, it is the packet's
@@ -64,6 +78,9 @@ void ProcessingLoop::process_captured_packets()
             take_packet(received.packet, recording_on, instant);
             received.packet = CapturedPacket{};
         } else if (received.status == ReceivedPacket::Status::Disconnected) {
+            // Every source is gone: one last tick, so the final status counts
+            // everything that came.
+            tick(instant);
             break;
         }
 
@@ -78,7 +95,6 @@ void ProcessingLoop::process_captured_packets()
         if (instant - std::min(instant, m_last_tick) >= tick_interval_ms)
             tick(instant);
     }
-    wind_down();
 }
 
 void ProcessingLoop::take_packet(const CapturedPacket& packet, bool recording_on, std::uint64_t instant)
@@ -116,13 +132,15 @@ void ProcessingLoop::turn_requests()
 
 void ProcessingLoop::wind_down()
 {
-    if (m_state->funkce.dps) {
-        close_fights_at_stop(m_state->fight);
-        tick_history();
+    // A failure before the state existed leaves nothing to close or park.
+    if (m_state) {
+        if (m_state->funkce.dps)
+            close_fights_at_stop(m_state->fight);
+        tick_history(m_in.clock->now_ms(), true);
+        m_in.parked_meter_state->with([&](std::shared_ptr<MeterState>& p) { p = m_state; });
+        m_state.reset();
     }
     m_recorder.close();
-    m_in.parked_meter_state->with([&](std::shared_ptr<MeterState>& p) { p = m_state; });
-    m_state.reset();
     m_in.receiver.release();
 }
 

@@ -8,6 +8,8 @@
 #include "boj/zpracovani/recording.hpp"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zv {
@@ -18,10 +20,12 @@ inline constexpr std::uint64_t tick_interval_ms = 500;
 class ProcessingLoop {
 public:
     explicit ProcessingLoop(CaptureConsumerStart& start);
-    // The loop with its start and its wind-down (the parking included).
-    void process_captured_packets();
+    // The loop with its start and its wind-down (the parking included). A
+    // failure inside the loop still runs the wind-down; its reason is returned.
+    std::optional<std::string> process_captured_packets();
 
 private:
+    void run_turns();
     void begin();
     void take_packet(const CapturedPacket& packet, bool recording_on, std::uint64_t instant);
     void turn_requests();
@@ -35,7 +39,7 @@ private:
     void tick_pet_view();
     void tick_world();
     void tick_currencies();
-    void tick_history();
+    void tick_history(std::uint64_t instant, bool at_stop);
     void tick_status(std::uint64_t now);
 
     void emit(std::string_view event, std::string payload);

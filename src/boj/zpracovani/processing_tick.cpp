@@ -52,8 +52,9 @@ void ProcessingLoop::tick(std::uint64_t instant)
         tick_pet_view();
     tick_world();
     tick_currencies();
-    tick_history();
+    tick_history(instant, false);
     tick_status(now);
+    m_in.clock->settled(!tick_hooks::waits_on_time(*m_state));
 }
 
 void ProcessingLoop::tick_fight_timeouts(std::uint64_t now)
@@ -116,23 +117,26 @@ void ProcessingLoop::tick_currencies()
     }
 }
 
-void ProcessingLoop::tick_history()
+void ProcessingLoop::tick_history(std::uint64_t instant, bool at_stop)
 {
     auto& queue = m_state->fight.finished_records;
-    if (!m_state->funkce.dps) {
+    if (!m_state->funkce.dps)
         queue.clear();
-        return;
-    }
-    // A record whose save failed stays queued with those behind it and is
-    // announced only once it is in the file.
-    while (!queue.empty()) {
-        if (!save_history_record(m_in.history_file, queue.front()).ok())
-            break;
+    UnsavedHistory& unsaved = m_state->unsaved_history;
+    for (const Zaznam& record : queue)
+        keep_unsaved(unsaved, record);
+    // While the disk refuses, the records wait together instead of costing a
+    // read and a write of the whole file at every tick; the stop tries once more.
+    if (!unsaved.records.empty() && (at_stop || unsaved_save_due(unsaved, instant)))
+        (void)save_unsaved(unsaved, m_in.history_file, instant);
+    // Announced whether or not the save went through: the pages show the
+    // fight, and the file gets it at a later try.
+    for (const Zaznam& record : queue) {
         JsonWriter w;
-        serialize_history_record(w, queue.front());
-        queue.pop_front();
+        serialize_history_record(w, record);
         emit("boj-historie", w.take());
     }
+    queue.clear();
 }
 
 void ProcessingLoop::tick_status(std::uint64_t now)

@@ -1,7 +1,7 @@
 #include "boj/zpracovani/recordings_folder.hpp"
 
 #include "spolecne/desitkove.hpp"
-#include "spolecne/utf8.hpp"
+#include "platforma/path_text.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -41,14 +41,19 @@ std::optional<RecordingEntry> next_recording_entry(std::filesystem::directory_it
         if (ec)
             return std::nullopt;
         const auto& entry = *it;
-        auto name = entry.path().filename().string();
-        if (!is_valid_utf8(name))
+        auto name = platforma::unicode_file_name(entry.path());
+        if (!name)
             continue;
-        auto time = parse_recording_name(name);
+        auto time = parse_recording_name(*name);
         if (!time)
             continue;
+        // The kind as the listing gave it: a link is nobody's recording, and
+        // following it would count (and prune by) its target's size.
+        std::error_code kind_ec;
+        if (entry.is_symlink(kind_ec) || kind_ec)
+            continue;
         std::error_code size_ec;
-        auto size = entry.file_size(size_ec);
+        auto size = entry.is_regular_file(size_ec) ? entry.file_size(size_ec) : 0;
         RecordingEntry found{*time, size_ec ? 0 : size, entry.path()};
         it.increment(ec);
         if (ec)

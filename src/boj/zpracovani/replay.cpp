@@ -55,7 +55,9 @@ private:
 
 // Time that follows the capture: a packet arrives at its capture time, the
 // waits in between pass at once. After the last packet a minute goes by in
-// ticks, then the capture is stopped as boj_zastav does.
+// ticks, then the capture is stopped as boj_zastav does. Once the loop says
+// that nothing waits on time any more, a quiet stretch is crossed in one
+// step instead of tick by tick (a gap of years would print for hours).
 class ReplayClock final : public ProcessingClock {
 public:
     ReplayClock(PcapReader& reader, PacketSender sender, Boj& boj)
@@ -71,8 +73,9 @@ public:
     {
         if (m_next) {
             std::uint64_t arrival = std::max(m_now, m_next->capture_time / 1000);
-            if (arrival <= deadline_ms) {
+            if (arrival <= deadline_ms || m_settled) {
                 m_now = arrival;
+                m_settled = false;
                 (void)m_sender.try_send(std::move(*m_next));
                 m_next.reset();
                 fetch();
@@ -83,11 +86,13 @@ public:
         }
         if (!m_end)
             m_end = m_now + replay_quiet_tail_ms;
-        m_now = std::min(deadline_ms, *m_end);
+        m_now = m_settled ? std::max(m_now, *m_end) : std::min(deadline_ms, *m_end);
         if (m_now >= *m_end)
             stop_capture(m_boj);
         return {};
     }
+
+    void settled(bool settled) override { m_settled = settled; }
 
     const std::optional<Error>& failure() const { return m_failure; }
 
@@ -109,6 +114,7 @@ private:
     std::optional<CapturedPacket> m_next;
     std::uint64_t m_now = 0;
     std::optional<std::uint64_t> m_end;
+    bool m_settled = false;
     std::optional<Error> m_failure;
 };
 
@@ -196,6 +202,8 @@ int run_replay(const ReplayOptions& options, std::FILE* out, std::FILE* err)
             start.clock = replay_clock;
         if (options.print_messages)
             start.message_observer = [emitter](const TimedMessage& item) { emitter->message(item); };
+        if (options.adjust_start)
+            options.adjust_start(start);
     };
     PacketSender sender = channel.sender;
     channel.sender.release();
@@ -232,6 +240,11 @@ int run_replay(const ReplayOptions& options, std::FILE* out, std::FILE* err)
         failure = replay_clock->failure();
     }
     std::fflush(out);
+    auto status = boj.status->copy();
+    if (status && status->chyba) {
+        std::fprintf(err, "zv-prehraj: the replay stopped: %s\n", status->chyba->c_str());
+        return 1;
+    }
     if (failure) {
         std::fprintf(err, "zv-prehraj: %s is damaged: %s\n", options.file.string().c_str(), failure->display().c_str());
         return 2;

@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zv {
+
+struct CaptureConsumerStart;
 
 inline constexpr std::uint64_t replay_quiet_tail_ms = 60'000;
 
@@ -22,6 +25,8 @@ struct ReplayOptions {
     bool print_messages = false;
     // The real clock instead of one that follows the capture times.
     bool fast = false;
+    // Last say over the processing thread's start (tests put faults in it).
+    std::function<void(CaptureConsumerStart&)> adjust_start;
 };
 
 // Parses the arguments after the program name; an error text otherwise.
@@ -31,7 +36,8 @@ struct ReplayArguments {
 };
 ReplayArguments parse_replay_arguments(const std::vector<std::string>& args);
 
-// 0 after a full replay; 2 when the file cannot be read (the message on `err`).
+// 0 after a full replay; 1 when the run ended by a failure, 2 when the file
+// cannot be read (the reason on `err`).
 int run_replay(const ReplayOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace zv

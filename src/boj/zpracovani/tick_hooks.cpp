@@ -12,6 +12,8 @@
 #include "boj/svet/world_part.hpp"
 #include "boj/vybava/equipment_tracker.hpp"
 
+#include <utility>
+
 namespace zv::tick_hooks {
 
 bool pet_region_flag(const MeterState& state) { return state.pets.region_flag; }
@@ -82,12 +84,20 @@ std::optional<SvetSnimek> take_world_view(MeterState& state)
 
 std::optional<MenyStav> take_currency_view(MeterState& state, const std::filesystem::path& history_file)
 {
-    if (!take_currency_view_changed(state.currencies))
+    const bool changed = take_currency_view_changed(state.currencies);
+    if (changed || std::exchange(state.currencies.file_retry, false))
+        if (!save_currency_inventory(currency_file_beside(history_file), state.currencies).ok())
+            state.currencies.file_retry = true;
+    if (!changed)
         return std::nullopt;
-    // A failed write keeps the change marked, so the next tick writes again.
-    if (!save_currency_inventory(currency_file_beside(history_file), state.currencies).ok())
-        state.currencies.view_changed = true;
     return build_currency_view(state.currencies);
+}
+
+bool waits_on_time(const MeterState& state)
+{
+    const FightContext& fight = state.fight;
+    return fight.fight_open() || fight.pvp_active() || fight.pending_unknown_record.has_value()
+        || !state.buffs.live.empty() || !state.buffs.remembered.empty();
 }
 
 } // namespace zv::tick_hooks

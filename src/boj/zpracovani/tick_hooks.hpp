@@ -42,8 +42,13 @@ std::optional<PetView> take_pet_view(MeterState& state);
 std::optional<SvetSnimek> take_world_save(MeterState& state);
 void world_save_failed(MeterState& state);
 std::optional<SvetSnimek> take_world_view(MeterState& state);
-// The currency view when it changed; writes meny-inventar.json first.
+// The currency view when it changed; writes meny-inventar.json first, and
+// again at each call while that write keeps failing.
 std::optional<MenyStav> take_currency_view(MeterState& state, const std::filesystem::path& history_file);
+
+// Whether a tick without packets could still change something: an open fight
+// or PvP episode, a pending record, or buffs that will expire.
+bool waits_on_time(const MeterState& state);
 
 } // namespace tick_hooks
 } // namespace zv

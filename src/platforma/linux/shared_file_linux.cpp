@@ -9,10 +9,18 @@ namespace zv::platforma {
 
 Result<SharedReadFile> SharedReadFile::open(const std::filesystem::path& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO put in the file's place would block the open
+    // until some writer came; only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Error::from_errno(errno);
-    return SharedReadFile(fd);
+    SharedReadFile file(fd);
+    struct stat info{};
+    if (::fstat(fd, &info) != 0)
+        return Error::from_errno(errno);
+    if (!S_ISREG(info.st_mode))
+        return not_a_regular_file();
+    return file;
 }
 
 void SharedReadFile::close_native(std::intptr_t handle) { ::close(static_cast<int>(handle)); }

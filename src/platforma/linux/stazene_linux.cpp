@@ -66,6 +66,11 @@ Result<void> open_in_file_manager(const std::filesystem::path& folder)
     return start_detached("xdg-open", {folder.string()});
 }
 
+Result<void> open_in_browser(std::string_view url)
+{
+    return start_detached("xdg-open", {std::string(url)});
+}
+
 } // namespace zv::platforma
 
 namespace zv::platforma {

@@ -1,5 +1,7 @@
 #include "platforma/path_text.hpp"
 
+#include "spolecne/utf8.hpp"
+
 #include <windows.h>
 
 namespace zv::platforma {
@@ -20,6 +22,14 @@ std::string path_to_text(const std::filesystem::path& path)
     std::string text(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
     return text;
+}
+
+std::optional<std::string> unicode_file_name(const std::filesystem::path& path)
+{
+    const std::wstring wide = path.filename().native();
+    if (!is_valid_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size())))
+        return std::nullopt;
+    return path_to_text(std::filesystem::path(wide));
 }
 
 std::string path_identity(const std::filesystem::path& path)

@@ -29,7 +29,11 @@ Result<SharedReadFile> SharedReadFile::open(const std::filesystem::path& path)
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return last_error();
-    return SharedReadFile(reinterpret_cast<std::intptr_t>(h));
+    SharedReadFile file(reinterpret_cast<std::intptr_t>(h));
+    // Pipes and devices open too; only a file on a disk is read.
+    if (GetFileType(h) != FILE_TYPE_DISK)
+        return not_a_regular_file();
+    return file;
 }
 
 void SharedReadFile::close_native(std::intptr_t handle) { CloseHandle(as_handle(handle)); }

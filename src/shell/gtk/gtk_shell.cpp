@@ -247,19 +247,11 @@ public:
         }
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        std::string script = bridge_page_script(w->key);
-        WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                               nullptr);
-        webkit_user_content_manager_add_script(content, user_script);
-        webkit_user_script_unref(user_script);
-        w->content = content;
-        w->message_handler = g_signal_connect(content, "script-message-with-reply-received::zv",
-                                              G_CALLBACK(on_page_message), w.get());
-        webkit_user_content_manager_register_script_message_handler_with_reply(content, "zv", nullptr);
+        install_bridge(content, *w);
 
         w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context,
                                                "user-content-manager", content, nullptr));
+        g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
         GdkRGBA bg{0, 0, 0, config.transparent ? 0.0 : 1.0};
         if (config.background) {
             bg = GdkRGBA{config.background->r / 255.0, config.background->g / 255.0, config.background->b / 255.0,
@@ -546,6 +538,51 @@ private:
         g_bytes_unref(bytes);
     }
 
+    // The bridge goes only into our own top frame, and its message handler
+    // lives only in the bridge's script world there: no other frame, and no
+    // page of another origin, has a handler to post to.
+    static void install_bridge(WebKitUserContentManager* content, Window& w)
+    {
+        const std::string own_pages = std::string(k_origin) + "/*";
+        const gchar* const allow[] = {own_pages.c_str(), nullptr};
+        const std::string world = bridge_world_script(w.key);
+        const std::string page = bridge_page_script();
+        WebKitUserScript* in_world =
+            webkit_user_script_new_for_world(world.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world_name, allow,
+                                             nullptr);
+        WebKitUserScript* in_page = webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+        webkit_user_content_manager_add_script(content, in_world);
+        webkit_user_content_manager_add_script(content, in_page);
+        webkit_user_script_unref(in_world);
+        webkit_user_script_unref(in_page);
+        w.content = content;
+        w.message_handler = g_signal_connect(content, "script-message-with-reply-received::zv",
+                                             G_CALLBACK(on_page_message), &w);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "zv", bridge_world_name);
+    }
+
+    // A window stays on our own origin, in every frame. An outside link the
+    // user clicks opens in the browser instead; nothing else leaves.
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer)
+    {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const std::string_view target = uri ? uri : "";
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_address(target, k_origin))
+            return FALSE;
+        if (opens_outside(target) && webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+            && webkit_navigation_action_is_user_gesture(action))
+            (void)platforma::open_in_browser(target);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
     static gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer data)
     {
@@ -579,7 +616,7 @@ private:
             return TRUE;
         }
         const char* uri = webkit_web_view_get_uri(w->view);
-        bool own_page = uri && std::string_view(uri).starts_with(std::string(k_origin) + "/");
+        bool own_page = uri && is_own_address(uri, k_origin);
         bool own_frame = own_page && call->key == w->key;
 
         BridgeRoutes routes;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -114,6 +115,8 @@ TEST_F(HistoryFile, LoadRejectsTheWholeFileOnAnyFault)
     struct Case { const char* text; std::size_t count; };
     const Case cases[] = {
         {"[] \n\t", 0},
+        {"\xEF\xBB\xBF[]", 0},
+        {"\xEF\xBB\xBF" R"([{"cas_ms":1,"boss":"B","sablona":0,"trvani_s":9,"zabit":false,"celkem":1,"max_hp":0,"hraci":[]}])", 0},
         {"", 0},
         {"{}", 0},
         {R"([{"cas_ms":1,"boss":"B","sablona":0,"trvani_s":9,"zabit":false,"celkem":1,"max_hp":0,"hraci":[]}])", 1},
@@ -181,6 +184,49 @@ TEST_F(HistoryFile, SaveKeepsAnUnreadableFileAside)
     ASSERT_EQ(aside.size(), 1u);
     std::ifstream in(aside[0], std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[{broken");
+}
+
+TEST_F(HistoryFile, AFolderOrAnOversizedFileInItsPlaceListsEmptyAndIsSetAsideAtTheNextSave)
+{
+    auto aside_count = [&] {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(m_path.parent_path()))
+            n += e.path().filename().string().starts_with("historie-boje.json.poskozeny-") ? 1 : 0;
+        return n;
+    };
+    // A folder in the file's place.
+    fs::create_directories(m_path / "inside");
+    EXPECT_TRUE(load_history(m_path).empty());
+    ASSERT_TRUE(save_history_record(m_path, record(5)).ok());
+    EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{5}));
+    EXPECT_EQ(aside_count(), 1u);
+
+    // 60 MB of a valid array: far more than the caps let a history grow to, so
+    // it is not parsed into memory many times its size.
+    fs::remove(m_path);
+    {
+        std::ofstream out(m_path, std::ios::binary);
+        out << '[';
+        out << std::string(60'000'000, ' ');
+        out << ']';
+    }
+    EXPECT_TRUE(load_history(m_path).empty());
+    ASSERT_TRUE(save_history_record(m_path, record(6)).ok());
+    EXPECT_EQ(times(load_history(m_path)), (std::vector<std::uint64_t>{6}));
+    EXPECT_EQ(aside_count(), 2u);
+}
+
+TEST_F(HistoryFile, RecordsSavedTogetherEndAsIfSavedOneByOne)
+{
+    const std::deque<Zaznam> batch{record(7), record(20, 2), record(7, 10, true), record(9, 10, false, "pvp")};
+    put(serialize_history({record(7), record(3)}));
+    for (const Zaznam& z : batch)
+        ASSERT_TRUE(save_history_record(m_path, z).ok());
+    const std::string one_by_one = content();
+
+    put(serialize_history({record(7), record(3)}));
+    ASSERT_TRUE(save_history_records(m_path, batch).ok());
+    EXPECT_EQ(content(), one_by_one);
 }
 
 TEST_F(HistoryFile, FailedSaveIsReported)

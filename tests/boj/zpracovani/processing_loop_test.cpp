@@ -42,9 +42,11 @@ protected:
 
     // Runs one capture on this thread: the script's packets, then quiet until end_ms.
     std::vector<test::RecordingEmitter::Event> run(std::uint64_t start_ms, std::deque<ScriptedPacket> script,
-                                                   std::uint64_t end_ms)
+                                                   std::uint64_t end_ms,
+                                                   std::shared_ptr<test::RecordingEmitter> events = nullptr)
     {
-        auto events = std::make_shared<test::RecordingEmitter>();
+        if (!events)
+            events = std::make_shared<test::RecordingEmitter>();
         auto stop = std::make_shared<std::atomic<bool>>(false);
         auto dropped = std::make_shared<std::atomic<std::uint64_t>>(0);
         PacketChannel channel = make_packet_channel();
@@ -155,24 +157,109 @@ TEST_F(ProcessingLoop, PacketsThatAreNotTcpDoNotFreezeTheMeterClock)
     EXPECT_EQ(parked()->processing.clock_base_ms, kStartMs);
 }
 
-TEST_F(ProcessingLoop, FailedHistorySaveKeepsTheRecordQueuedAndAnnouncesItOnlyOnceSaved)
+TEST_F(ProcessingLoop, FightsWhoseSaveFailsAreAnnouncedAndSavedTogetherOnceTheDiskTakesThem)
 {
     // A file where the history's folder should be makes every save fail.
     std::ofstream(m_dir / "later") << "x";
     m_boj = std::make_unique<Boj>(BojSetup{m_dir / "nahravky-boje", m_dir / "later" / "historie-boje.json", {}, {}});
     auto state = std::make_shared<MeterState>();
     state->fight.finished_records.push_back(record(5'000'000));
+    Zaznam second = record(6'000'000);
+    second.cas_ms = kStartMs + 60'000;
+    state->fight.finished_records.push_back(second);
     park(state);
-    auto first = run(0, {}, 1200);
-    EXPECT_TRUE(named(first, "boj-historie").empty());
-    ASSERT_EQ(parked()->fight.finished_records.size(), 1u);
+    auto first = run(0, {}, 5000);
+    EXPECT_EQ(named(first, "boj-historie").size(), 2u);
+    EXPECT_TRUE(parked()->fight.finished_records.empty());
+    const UnsavedHistory& unsaved = parked()->unsaved_history;
+    ASSERT_EQ(unsaved.records.size(), 2u);
+    // Ticks kept coming, but the save was not tried again at each of them.
+    EXPECT_GT(unsaved.backoff_ms, history_retry_first_ms);
+    EXPECT_LT(unsaved.backoff_ms, history_retry_max_ms);
 
     fs::remove(m_dir / "later");
     fs::create_directories(m_dir / "later");
-    auto second = run(0, {}, 1200);
-    EXPECT_EQ(named(second, "boj-historie").size(), 1u);
-    EXPECT_TRUE(parked()->fight.finished_records.empty());
+    auto again = run(0, {}, 1200);
+    EXPECT_TRUE(named(again, "boj-historie").empty()) << "announced once only";
+    EXPECT_TRUE(parked()->unsaved_history.records.empty());
+    auto saved = load_history(m_boj->history_file);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].cas_ms, kStartMs + 60'000);
+    EXPECT_EQ(saved[1].cas_ms, kStartMs);
+}
+
+TEST_F(ProcessingLoop, CurrenciesAreAnnouncedOncePerChangeWhileTheirFileCannotBeWritten)
+{
+    std::ofstream(m_dir / "later") << "x";
+    m_boj = std::make_unique<Boj>(BojSetup{m_dir / "nahravky-boje", m_dir / "later" / "historie-boje.json", {}, {}});
+    auto state = std::make_shared<MeterState>();
+    state->currencies.znamo = true;
+    state->currencies.view_changed = true;
+    park(state);
+    auto first = run(0, {}, 3000);
+    EXPECT_EQ(named(first, "boj-meny").size(), 1u);
+    EXPECT_TRUE(parked()->currencies.file_retry);
+
+    fs::remove(m_dir / "later");
+    fs::create_directories(m_dir / "later");
+    auto again = run(0, {}, 1200);
+    EXPECT_TRUE(named(again, "boj-meny").empty());
+    EXPECT_FALSE(parked()->currencies.file_retry);
+    EXPECT_TRUE(fs::is_regular_file(m_dir / "later" / "meny-inventar.json"));
+}
+
+// Breaks once, at the first event of that name, as a full queue or a bug in a
+// serializer would on the processing thread.
+class FailingEmitter : public test::RecordingEmitter {
+public:
+    explicit FailingEmitter(std::string name) : m_name(std::move(name)) {}
+    void emit(std::string_view event, std::string json_payload) override
+    {
+        if (event == m_name && !m_failed) {
+            m_failed = true;
+            throw std::runtime_error("emitter broke");
+        }
+        RecordingEmitter::emit(event, std::move(json_payload));
+    }
+
+private:
+    std::string m_name;
+    bool m_failed = false;
+};
+
+TEST_F(ProcessingLoop, AFailureOnTheThreadWindsDownAndIsReportedInTheStatus)
+{
+    auto state = std::make_shared<MeterState>();
+    state->processing.packets_received = 7;
+    state->fight.finished_records.push_back(record(5'000'000));
+    park(state);
+    auto events = run(0, {}, 5000, std::make_shared<FailingEmitter>("boj-stav"));
+
+    const std::string reason = "kod:interni|processing stopped: emitter broke";
+    auto stav = named(events, "boj-stav");
+    ASSERT_EQ(stav.size(), 1u) << "the run ended at the failing tick";
+    EXPECT_FALSE(stav[0]["bezi"].get<bool>());
+    EXPECT_EQ(stav[0]["chyba"], reason);
+    EXPECT_EQ(stav[0]["paketu"], 7);
+    EXPECT_EQ(m_boj->status->copy()->chyba, reason);
+    // The wind-down ran: the record is in the file and the state is parked.
     EXPECT_EQ(load_history(m_boj->history_file).size(), 1u);
+    ASSERT_NE(parked(), nullptr);
+    EXPECT_EQ(parked()->processing.packets_received, 7u);
+}
+
+TEST_F(ProcessingLoop, DataFilesThatAreFoldersReadAsUnreadableAndTheRunGoesOn)
+{
+    for (const char* name : {"svet.json", "meny-inventar.json", "historie-boje.json", "pety-sbirka.json",
+                             "buffy-predmety.json", "buffy-pamet.json"}) {
+        fs::create_directories(m_dir / name);
+        park(nullptr);
+        auto stav = named(run(0, {}, 1200), "boj-stav");
+        ASSERT_FALSE(stav.empty()) << name;
+        EXPECT_TRUE(stav.back()["chyba"].is_null()) << name << ": " << stav.back()["chyba"];
+        EXPECT_NE(parked(), nullptr) << name;
+        fs::remove_all(m_dir / name);
+    }
 }
 
 TEST_F(ProcessingLoop, OwnNameTyNeverReachesTheStatus)

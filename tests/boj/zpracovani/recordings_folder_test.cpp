@@ -84,6 +84,21 @@ TEST_F(RecordingsFolder, ListsOnlyRecordingsInOrder)
     EXPECT_EQ(list[3].time, 7u);
 }
 
+TEST_F(RecordingsFolder, ALinkIsNoRecordingAndSizesComeFromTheEntriesThemselves)
+{
+    auto target = make("velky.bin", 5'000'000);
+    make("boj-1.pcap", 10);
+    fs::create_symlink(target, m_dir / "boj-2.pcap");
+    fs::create_symlink(m_dir / "missing", m_dir / "boj-3.pcap");
+    auto list = list_recordings(m_dir);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].time, 1u);
+    EXPECT_EQ(list[0].size, 10u);
+    // Pruning never reaches through a link to the file it names.
+    prune_recordings(m_dir, 1 + 700'000'000'000, 0);
+    EXPECT_TRUE(fs::exists(target));
+}
+
 TEST_F(RecordingsFolder, AgeLimitIsSevenDaysInclusive)
 {
     const std::uint64_t t = 1'000'000;

@@ -1,5 +1,7 @@
 #include "boj/zpracovani/replay.hpp"
 
+#include "boj/zpracovani/capture_consumer.hpp"
+
 #include "podpora/game_traffic.hpp"
 #include "podpora/pcap_file_writer.hpp"
 #include "podpora/planned_capture.hpp"
@@ -43,7 +45,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    Output replay(std::vector<std::string> args) { return test::replay_in_process(m_dir / "data", std::move(args)); }
+    Output replay(std::vector<std::string> args, const std::function<void(ReplayOptions&)>& adjust = {})
+    {
+        return test::replay_in_process(m_dir / "data", std::move(args), adjust);
+    }
 
     fs::path m_dir;
 };
@@ -119,14 +124,14 @@ TEST_F(Replay, DispatchesWhatTheTrafficCarriedWithBacklogAndTakeover)
         ASSERT_FALSE(stav.empty());
         EXPECT_FALSE(stav.back()["bezi"].get<bool>());
         EXPECT_EQ(stav.back()["zdroj"], "soubor");
-        if (!fast) {
-            // Virtual time: ticks through the capture's 10 s and the quiet minute after it.
-            EXPECT_GE(stav.size(), 140u);
-            EXPECT_LE(stav.size(), 150u);
-            EXPECT_EQ(stav[stav.size() - 2]["paketu"], records.size());
-            EXPECT_EQ(stav[stav.size() - 2]["ramcu"], expected.size());
-            EXPECT_EQ(stav[stav.size() - 2]["spojeni"], "10.0.0.2:50001 \u2192 10.0.0.1:7777");
-        }
+        // The last status counts the whole replay, the quick one too.
+        EXPECT_EQ(stav.back()["paketu"], records.size());
+        EXPECT_EQ(stav.back()["ramcu"], expected.size());
+        EXPECT_EQ(stav.back()["spojeni"], "10.0.0.2:50001 \u2192 10.0.0.1:7777");
+        // Nothing here waits on time, so virtual time crosses the quiet
+        // stretches (and the minute after the end) in single steps.
+        if (!fast)
+            EXPECT_LE(stav.size(), 20u);
     }
 }
 
@@ -164,6 +169,77 @@ TEST_F(Replay, UnreadableFileExitsWithTwoAndSaysWhy)
     EXPECT_FALSE(parse_replay_arguments({"--data"}).options);
     EXPECT_FALSE(parse_replay_arguments({"--neznamy", "a.pcap"}).options);
     EXPECT_FALSE(parse_replay_arguments({}).options);
+}
+
+// Breaks at the first status, as a fault on the processing thread would.
+class BreakingEmitter final : public EventEmitter {
+public:
+    explicit BreakingEmitter(std::shared_ptr<EventEmitter> target) : m_target(std::move(target)) {}
+    void emit(std::string_view event, std::string json_payload) override
+    {
+        if (event == "boj-stav" && !m_broke) {
+            m_broke = true;
+            throw std::runtime_error("out of luck");
+        }
+        m_target->emit(event, std::move(json_payload));
+    }
+
+private:
+    std::shared_ptr<EventEmitter> m_target;
+    bool m_broke = false;
+};
+
+TEST_F(Replay, ARunThatFailsExitsWithOneAndSaysWhy)
+{
+    GameTraffic t;
+    const auto file = (m_dir / "a.pcap").string();
+    auto p = t.packet(50000, kStartUs, GameTraffic::three_syncs(kStartMs));
+    test::write_pcap_file(file, 101, {{p.data, p.capture_time}});
+    for (bool fast : {false, true}) {
+        std::vector<std::string> args = {file};
+        if (fast)
+            args.insert(args.begin(), "--rychle");
+        Output o = replay(args, [](ReplayOptions& options) {
+            options.adjust_start = [](CaptureConsumerStart& start) {
+                start.emitter = std::make_shared<BreakingEmitter>(start.emitter);
+            };
+        });
+        EXPECT_EQ(o.exit_code, 1) << fast;
+        EXPECT_NE(o.err.find("processing stopped: out of luck"), std::string::npos) << o.err;
+        auto stav = events(o, "boj-stav");
+        ASSERT_FALSE(stav.empty());
+        EXPECT_FALSE(stav.back()["bezi"].get<bool>());
+        EXPECT_EQ(stav.back()["chyba"], "kod:interni|processing stopped: out of luck");
+    }
+}
+
+TEST_F(Replay, AQuietGapOfAnyLengthIsCrossedInOneStepWithTheSameEvents)
+{
+    // Two captures that differ only in the gap before their last packet: a
+    // minute, and the 136 years that a pcap time can span.
+    constexpr std::uint64_t first_us = 1'000'000;
+    auto capture = [&](std::uint64_t gap_s) {
+        GameTraffic t;
+        auto a = t.packet(50000, first_us, GameTraffic::three_syncs(first_us / 1000));
+        auto b = t.packet(50000, first_us + gap_s * 1'000'000, {GameTraffic::frame(0x4343, {1})});
+        const auto file = (m_dir / ("gap-" + std::to_string(gap_s) + ".pcap")).string();
+        test::write_pcap_file(file, 101, {{a.data, a.capture_time}, {b.data, b.capture_time}});
+        return replay({"--zpravy", file});
+    };
+    Output minute = capture(60);
+    Output ages = capture(136ull * 31'557'600);
+    ASSERT_EQ(minute.exit_code, 0) << minute.err;
+    ASSERT_EQ(ages.exit_code, 0) << ages.err;
+    auto names = [](const Output& o) {
+        std::vector<std::string> out;
+        for (const auto& l : o.lines)
+            out.push_back(l.contains("udalost") ? l["udalost"].get<std::string>() : "zprava");
+        return out;
+    };
+    EXPECT_EQ(names(ages), names(minute));
+    EXPECT_LE(ages.lines.size(), 20u);
+    EXPECT_EQ(events(ages, "boj-stav").back()["paketu"], 2);
+    EXPECT_EQ(events(ages, "boj-stav").back()["ramcu"], 4);
 }
 
 TEST_F(Replay, OptionsReachTheCommandsBeforeTheRun)

@@ -155,21 +155,42 @@ TEST_F(ShellFixture, OnlyPermittedWindowsAndOurOwnFrameMayCall)
     const std::string call = "try { return await window.__ZV__.invoke('boj_stav', {}); } catch (e) { return 'refused: ' + e; }";
     auto refused = in_page(*m_shell, "cizi", call);
     ASSERT_TRUE(refused.ok());
-    EXPECT_EQ(refused.value(), "\"refused: Command boj_stav not allowed for window cizi\"");
+    EXPECT_EQ(refused.value(), "\"refused: Command boj_stav not allowed by ACL: no permission for window cizi\"");
     EXPECT_TRUE(m_program_calls.empty());
 
     auto allowed = in_page(*m_shell, "overlay-boj", call);
     ASSERT_TRUE(allowed.ok());
     EXPECT_EQ(nlohmann::json::parse(allowed.value())["bezi"], false);
 
-    // A message without the page's key, as a frame of another origin could send it.
+    // The message handler lives only in the bridge's own script world, and
+    // the key with it: the page's world has nothing to post a forged message
+    // to, nor a key to put in it.
     auto forged = in_page(*m_shell, "main",
-                          "try { return await window.webkit.messageHandlers.zv.postMessage("
-                          "JSON.stringify({key: 'guess', name: 'boj_stav', args: {}})); } catch (e) { return String(e); }");
-    ASSERT_TRUE(forged.ok());
-    EXPECT_NE(forged.value().find("did not come from the application's own page"), std::string::npos)
-        << forged.value();
+                          "const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zv;"
+                          "return [typeof h, typeof window.__ZV__.invoke];");
+    ASSERT_TRUE(forged.ok()) << forged.error().display();
+    EXPECT_EQ(forged.value(), R"(["undefined","function"])");
     EXPECT_EQ(m_program_calls, std::vector<std::string>{"boj_stav"});
+}
+
+TEST_F(ShellFixture, AWindowStaysOnTheProgramsOwnOrigin)
+{
+    ASSERT_TRUE(wait_for_page(*m_shell, "main", "[data-zv-stranka=hlavni]"));
+    // Neither the top frame nor a frame inside it may load another origin, and
+    // no page may open a window of its own.
+    auto tried = in_page(*m_shell, "main",
+                         "const f = document.createElement('iframe'); f.src = 'data:text/html,<p id=cizi>x</p>';"
+                         "document.body.appendChild(f);"
+                         "const opened = window.open('https://example.invalid/', '_blank');"
+                         "setTimeout(() => { location.href = 'https://example.invalid/'; }, 0);"
+                         "await new Promise((r) => setTimeout(r, 300));"
+                         "return [opened === null, f.contentDocument === null || !f.contentDocument.getElementById('cizi')];");
+    ASSERT_TRUE(tried.ok()) << tried.error().display();
+    EXPECT_EQ(tried.value(), "[true,true]");
+    pump_until([] { return false; }, 500ms);
+    auto where = in_page(*m_shell, "main", "return [location.href, typeof window.__ZV__];");
+    ASSERT_TRUE(where.ok()) << where.error().display();
+    EXPECT_EQ(where.value(), R"(["zv://localhost/","object"])");
 }
 
 TEST_F(ShellFixture, EventsReachEveryWindowThroughTheLoop)
