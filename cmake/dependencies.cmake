@@ -10,6 +10,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+  # Global shortcuts grab keys on the X display that GDK opened.
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
   pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

@@ -6,7 +6,7 @@
 #   mingw build of;
 # - sources that include a support header whose own source was left out.
 set(ZV_WINDOWS_UNPORTABLE_REGEX
-  "#include <(unistd|fcntl|dlfcn|poll|pthread|lz4|brotli/[a-z]+|libsecret/[a-z]+|sys/[a-z]+|netinet/[a-z]+|arpa/[a-z]+|linux/[a-z_]+)\\.h>|[^_a-z](setenv|unsetenv|mkdtemp|getuid|geteuid)\\(")
+  "#include <(unistd|fcntl|dlfcn|poll|pthread|gtk/gtk|lz4|brotli/[a-z]+|libsecret/[a-z]+|sys/[a-z]+|netinet/[a-z]+|arpa/[a-z]+|linux/[a-z_]+)\\.h>|[^_a-z](setenv|unsetenv|mkdtemp|getuid|geteuid)\\(")
 
 # Left out by name: they link a left-out support source through a header of
 # another name (the fuzz seeds are compressed with liblz4).

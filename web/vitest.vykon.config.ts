@@ -1,13 +1,13 @@
 import { defineConfig } from 'vitest/config';
 
-// The meter's performance figures in Chromium (a tool run that prints figures, not a timed test).
+// Figures, not tests: `npm run vykon` prints how much script a screen switch costs in chromium.
 export default defineConfig({
   test: {
-    include: ['tests/vykon/**/*.vykon.ts'],
+    include: ['tests/vykon/**/*.spec.ts'],
     environment: 'node',
     globalSetup: ['tests/prohlizec/priprava.ts'],
     fileParallelism: false,
-    testTimeout: 600_000,
+    testTimeout: 120_000,
     hookTimeout: 120_000
   }
 });

@@ -13,6 +13,11 @@ namespace zv::platforma {
 // an absolute path, else ~/.local/share). Nothing is created.
 Result<std::filesystem::path> local_data_folder();
 
+// The user's roaming application data folder, where settings follow the user
+// (Linux: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config;
+// Windows: the roaming AppData). Nothing is created.
+Result<std::filesystem::path> roaming_data_folder();
+
 // A temporary folder that only the current user can enter, created when
 // missing. An error when it exists but belongs to someone else or is open to others.
 Result<std::filesystem::path> private_temp_folder();

@@ -31,6 +31,15 @@ Result<std::filesystem::path> local_data_folder()
     return Error::from_literal(ErrorKind::NotFound, "neither XDG_DATA_HOME nor HOME names a folder");
 }
 
+Result<std::filesystem::path> roaming_data_folder()
+{
+    if (auto xdg = absolute_env("XDG_CONFIG_HOME"))
+        return *xdg;
+    if (auto home = absolute_env("HOME"))
+        return *home / ".config";
+    return Error::from_literal(ErrorKind::NotFound, "neither XDG_CONFIG_HOME nor HOME names a folder");
+}
+
 Result<std::filesystem::path> private_temp_folder()
 {
     std::filesystem::path base = absolute_env("TMPDIR").value_or("/tmp");

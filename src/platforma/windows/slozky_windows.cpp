@@ -7,6 +7,8 @@ namespace zv::platforma {
 
 Result<std::filesystem::path> local_data_folder() { return windows::known_folder(FOLDERID_LocalAppData); }
 
+Result<std::filesystem::path> roaming_data_folder() { return windows::known_folder(FOLDERID_RoamingAppData); }
+
 Result<std::filesystem::path> private_temp_folder()
 {
     // The user's own temporary folder (under the profile) is closed to other

@@ -2,6 +2,9 @@
 
 #include "aplikace/spravce.hpp"
 
+#include "shell/asynchronni_beh.hpp"
+#include "shell/facility/registry.hpp"
+#include "shell/gtk/facility/gtk_host.hpp"
 #include "shell/gtk/lista_sni.hpp"
 #include "kontext/zasady.hpp"
 #include "platforma/nahodne.hpp"
@@ -69,7 +72,7 @@ struct PendingReply {
 
 } // namespace
 
-class GtkShell final : public Shell, public AppHandle, public EventEmitter {
+class GtkShell final : public Shell, public AppHandle, public EventEmitter, public facility::GtkHost {
 public:
     struct Window {
         GtkShell* shell = nullptr;
@@ -107,6 +110,11 @@ public:
         // The processing thread may still emit; it must stop reaching us first.
         cut_emitter_handle();
         *m_alive = false;
+        // Facilities hold key grabs and workers that answer pages; they go while the windows still exist.
+        m_facilities = facility::Registry{};
+        m_workers.reset();
+        if (m_bus)
+            g_object_unref(m_bus);
         if (m_listener_source)
             g_source_remove(m_listener_source);
         if (m_ready_source)
@@ -131,6 +139,9 @@ public:
             return Error::from_literal(ErrorKind::Unsupported,
                                        "no display: ZV App needs a graphical session (DISPLAY or WAYLAND_DISPLAY)");
         m_loop = g_main_loop_new(nullptr, FALSE);
+        m_workers = std::make_unique<AsyncRuntime>(2);
+        facility::add_portable_facilities(m_facilities, *this);
+        facility::add_gtk_facilities(m_facilities, *this);
         if (const auto& icon = m_context.default_window_icon) {
             GBytes* pixels = g_bytes_new(icon->rgba.data(), icon->rgba.size());
             m_icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon->width, icon->height,
@@ -404,10 +415,49 @@ public:
         });
     }
 
-    void emit_to(std::string_view label, std::string_view event, std::string_view json_payload)
+    void emit_to(std::string_view label, std::string_view event, std::string json_payload) override
     {
-        if (auto* w = find(label))
-            evaluate(*w, event_delivery_script(event, json_payload));
+        // Queued like emit, so that one sender's events keep their order.
+        std::string script = event_delivery_script(event, json_payload);
+        run_on_main([this, label = std::string(label), script = std::move(script)] {
+            if (auto* w = find(label))
+                evaluate(*w, script);
+        });
+    }
+
+    // facility::Host
+    const AppContext& context() const override { return m_context; }
+    AppHandle& app() override { return *this; }
+    void spawn(std::function<void()> task) override { m_workers->spawn(std::move(task)); }
+    std::string shell_version() const override
+    {
+        return "GTK " + std::to_string(gtk_get_major_version()) + "." + std::to_string(gtk_get_minor_version()) + "."
+               + std::to_string(gtk_get_micro_version()) + ", WebKitGTK " + std::to_string(webkit_get_major_version())
+               + "." + std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
+    }
+
+    // facility::GtkHost
+    GtkWindow* gtk_window(std::string_view label) override
+    {
+        auto* w = find(label);
+        return w ? GTK_WINDOW(w->window) : nullptr;
+    }
+    WebKitWebView* web_view(std::string_view label) override
+    {
+        auto* w = find(label);
+        return w ? w->view : nullptr;
+    }
+    std::vector<std::string> labels() override { return window_labels(); }
+    GDBusConnection* session_bus() override
+    {
+        if (!m_bus && !m_bus_tried) {
+            m_bus_tried = true;
+            m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+            // A lost session bus ends the notifications, not the program.
+            if (m_bus)
+                g_dbus_connection_set_exit_on_close(m_bus, FALSE);
+        }
+        return m_bus;
     }
 
     void run_script(std::string_view label, std::string body, std::function<void(Result<std::string>)> done)
@@ -630,92 +680,11 @@ private:
         return TRUE;
     }
 
-    // The shell's own facility commands that this build carries; false for the others.
+    // A facility command; false when no facility here lists it.
     bool facility(std::string_view label, CommandCall call)
     {
-        const nlohmann::json args = call.args && call.args->is_object() ? *call.args : nlohmann::json::object();
-        const std::string& n = call.name;
-        auto text_arg = [&](const char* key, std::string fallback) {
-            auto it = args.find(key);
-            return it != args.end() && it->is_string() ? it->get<std::string>() : fallback;
-        };
-        const std::string target = text_arg("label", std::string(label));
-        auto answer = [&](Result<void> r) {
-            call.answer(r ? CommandAnswer{true, "null"} : CommandAnswer{false, r.error().display()});
-            return true;
-        };
-        auto answer_json = [&](std::string json) {
-            call.answer(CommandAnswer{true, std::move(json)});
-            return true;
-        };
-
-        if (n == "plugin:app|version")
-            return answer_json(quote_json_string(m_context.identity.version_text));
-        if (n == "plugin:app|identifier")
-            return answer_json(quote_json_string(m_context.identity.identifier));
-        if (n == "plugin:event|emit" || n == "plugin:event|emit_to") {
-            auto event = args.find("event");
-            if (event == args.end() || !event->is_string()) {
-                call.answer(CommandAnswer{false, "invalid args `event` for command `" + n + "`"});
-                return true;
-            }
-            auto payload = args.find("payload");
-            std::string json = payload == args.end() ? "null" : payload->dump();
-            if (n == "plugin:event|emit")
-                emit(event->get<std::string>(), std::move(json));
-            else
-                emit_to(text_arg("target", ""), event->get<std::string>(), json);
-            return answer({});
-        }
-        if (n == "plugin:window|start_dragging")
-            return answer(with_window(target, [](Window& w) { begin_drag(w); }));
-        if (n == "plugin:window|minimize")
-            return answer(with_window(target, [](Window& w) { gtk_window_iconify(GTK_WINDOW(w.window)); }));
-        if (n == "plugin:window|toggle_maximize" || n == "plugin:window|internal_toggle_maximize") {
-            return answer(with_window(target, [](Window& w) {
-                GtkWindow* win = GTK_WINDOW(w.window);
-                if (gtk_window_is_maximized(win))
-                    gtk_window_unmaximize(win);
-                else
-                    gtk_window_maximize(win);
-            }));
-        }
-        if (n == "plugin:window|show")
-            return answer(show_window(target));
-        if (n == "plugin:window|hide")
-            return answer(hide_window(target));
-        if (n == "plugin:window|unminimize")
-            return answer(unminimize_window(target));
-        if (n == "plugin:window|set_focus")
-            return answer(focus_window(target));
-        if (n == "plugin:window|close") {
-            if (!has_window(target))
-                return answer(no_window(target));
-            // Closing may destroy the calling window: answer first, close at the next turn.
-            answer({});
-            run_on_main([this, target] { (void)close_window(target); });
-            return true;
-        }
-        if (n == "plugin:process|exit") {
-            auto code = args.find("code");
-            int value = code != args.end() && code->is_number_integer() ? code->get<int>() : 0;
-            answer({});
-            run_on_main([this, value] { exit(value); });
-            return true;
-        }
-        return false;
-    }
-
-    // A move that follows the pointer from where it is now; the page's press
-    // event is not the toolkit's, so the pointer's position stands in for it.
-    static void begin_drag(Window& w)
-    {
-        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(w.window));
-        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-        gint x = 0, y = 0;
-        if (pointer)
-            gdk_device_get_position(pointer, nullptr, &x, &y);
-        gtk_window_begin_move_drag(GTK_WINDOW(w.window), 1, x, y, GDK_CURRENT_TIME);
+        nlohmann::json args = call.args && call.args->is_object() ? std::move(*call.args) : nlohmann::json::object();
+        return m_facilities.call(call.name, std::string(label), std::move(args), call.answer);
     }
 
     static void on_script_done(GObject* source, GAsyncResult* result, gpointer data)
@@ -752,6 +721,10 @@ private:
     GdkPixbuf* m_icon = nullptr;
     std::vector<std::unique_ptr<Window>> m_windows;
     std::vector<std::unique_ptr<SniTray>> m_trays;
+    std::unique_ptr<AsyncRuntime> m_workers;
+    facility::Registry m_facilities;
+    GDBusConnection* m_bus = nullptr;
+    bool m_bus_tried = false;
     bool m_ready = false;
     int m_exit_code = 0;
 };

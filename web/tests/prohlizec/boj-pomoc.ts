@@ -47,7 +47,7 @@ export function setup(p: Priprava = {}): FakeBridgeSetup {
   return {
     odpovedi: {
       ...PRIKAZY,
-      boj_stav: p.stav ?? { ...fixture('boj/stav-konec.json'), bezi: false },
+      boj_stav: p.stav ?? { ...fixture<Record<string, unknown>>('boj/stav-konec.json'), bezi: false },
       boj_historie: p.historie ?? [],
       ...(p.odpovedi ?? {})
     },

@@ -6,7 +6,7 @@ import type { CastOvladace } from '../ovladac/casti';
 import { invoke } from '../most';
 import type { MeterStatus } from '../boj/zaznamy';
 import { isOwnPlaceholder } from '../boj/popisky';
-import type { Region } from '../regiony/regiony';
+import { najdiRegion, type Region } from '../regiony/regiony';
 import { poslouchej } from '../shell/event';
 import * as store from '../shell/store';
 import { LOKALNI, ctiLokalni, smazLokalni, zapisLokalni } from '../stores/lokalni';
@@ -15,7 +15,7 @@ import { cachedFetchJson, type CacheEntry, type CacheStore, type CachedResult } 
 import { CpLookupCache, KLIC_CP } from './cpCache';
 import { shellGet } from './http';
 import { addOwn, markedName, ownKey, readOwnCharacters, removeOwn, type OwnCharacter } from './postavy';
-import { parseCharacter, parseSearch, type SearchHit } from './parsery';
+import { parseCharacter, parseSearch, parseServers, type SearchHit } from './parsery';
 import { characterUrl, fetchPublisherJson, searchUrl, serverListUrl, VYCHOZI_HOSTY, type PublisherHosts } from './vydavatel';
 import type { EquipmentView } from './vybava';
 
@@ -73,6 +73,27 @@ export class ArmoryOvladac implements CastOvladace {
     });
     this.cp.subscribe(() => this.cpVerze++);
     c.rozsireni.zjistiSiluHracu = () => {};
+    // The introduction's character step.
+    c.rozsireni.hledejPostavy = async (regionId, jmeno, server) => {
+      const r = najdiRegion(regionId);
+      if (!r) return [];
+      return (await this.hledej(r, jmeno, server)).map((h) => ({
+        region: r.id,
+        serverId: h.serverId,
+        characterId: h.characterId,
+        jmeno: h.jmeno,
+        serverNazev: h.serverNazev,
+        uroven: h.level ?? 0
+      }));
+    };
+    c.rozsireni.serveryRegionu = async (regionId) => {
+      const r = najdiRegion(regionId);
+      return r ? parseServers(await this.servery(r)).map((s) => ({ id: s.serverId, nazev: s.nazev })) : [];
+    };
+    c.rozsireni.ulozMojiPostavu = async (p) => {
+      const { region, serverId, characterId, jmeno, serverNazev } = p;
+      await this.pridej({ region, serverId, characterId, jmeno, serverNazev });
+    };
   }
 
   async init(): Promise<void> {

@@ -32,7 +32,12 @@ export class CteniOvladac implements CastOvladace {
   constructor(private readonly c: AppController) {
     c.rozsireni.spustCteniPokudLze = (zrusit) => rizeni.spustCteniPokudLze(this.deps(), zrusit);
     c.nastavFunkci = (f, zapnout) => this.nastavFunkci(f, zapnout);
+    c.rozsireni.odvolejSouhlas = () => this.odvolejSouhlas();
   }
+
+  // The automatic start at program start is the frame's own call of spustCteniPokudLze, made once every
+  // part has started; nothing else to do here.
+  init(): void {}
 
   private deps(): rizeni.ReadingDeps {
     const c = this.c;

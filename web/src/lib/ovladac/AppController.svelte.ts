@@ -15,7 +15,7 @@ import { LOKALNI, ctiLokalni, zapisLokalni } from '../stores/lokalni';
 import { normalizujNastaveni, vychoziNastaveni, type Nastaveni } from '../stores/nastaveni';
 import { SOUBORY, storeGet, storeSet } from '../stores/uloziste';
 import { currentLanguage, preloz, setLanguage } from '../texty/preloz';
-import { akceSestaveni, type Akce } from '../zkratky/akcelerator';
+import { akceSestaveni, normalizujAkcelerator, type Akce } from '../zkratky/akcelerator';
 import { TOVARNY_CASTI, type CastOvladace, type Casti } from './casti';
 import { vychoziRozsireni, type Rozsireni } from './rozsireni';
 
@@ -98,6 +98,8 @@ export class AppController {
   private odhlaseni: (() => void)[] = [];
 
   constructor() {
+    // Until the settings are read, the loading screen speaks the system's language, the settings' default.
+    setLanguage(this.nastaveni.jazyk);
     const casti: Record<string, CastOvladace> = {};
     for (const [id, tovarna] of Object.entries(TOVARNY_CASTI)) casti[id] = (tovarna as (c: AppController) => CastOvladace)(this);
     this.casti = casti as Casti;
@@ -187,6 +189,19 @@ export class AppController {
     setInterval(() => void this.rozsireni.zkontrolujAktualizaciRucne(), 43_200_000);
   }
 
+  // The page's start order: the controller, the automatic start of game reading, then the tools that start late.
+  async spust(): Promise<void> {
+    await this.init();
+    await this.rozsireni.spustCteniPokudLze(false).catch((e) => loguj('spustCteniPokudLze', e));
+    for (const [id, cast] of this.vsechnyCasti) {
+      try {
+        await cast.spust?.();
+      } catch (e) {
+        loguj(`spust ${id}`, e);
+      }
+    }
+  }
+
   private poslouchej<T>(udalost: string, obsluha: (d: T) => void) {
     this.odhlaseni.push(poslouchej<T>(udalost, obsluha));
   }
@@ -244,12 +259,12 @@ export class AppController {
   async ulozNastaveni(zmena: Partial<Nastaveni>): Promise<void> {
     const pred = this.nastaveni;
     const nove = normalizujNastaveni({ ...$state.snapshot(pred), ...zmena }, prostredi());
+    // The texts switch before the record does, so the redraw the record starts already speaks the new language.
+    const jinyJazyk = nove.jazyk !== currentLanguage();
+    if (jinyJazyk) setLanguage(nove.jazyk);
     this.nastaveni = nove;
     await storeSet(SOUBORY.nastaveni, 'nastaveni', $state.snapshot(this.nastaveni));
-    if (nove.jazyk !== currentLanguage()) {
-      setLanguage(nove.jazyk);
-      void this.prelozListu();
-    }
+    if (jinyJazyk) void this.prelozListu();
     if (nove.region !== pred.region) {
       invoke('boj_region', { region: nove.region }).catch((e) => loguj('boj_region', e));
       this.rozvrh = null;
@@ -293,8 +308,9 @@ export class AppController {
 
   private priZkratce(akcelerator: string, stav: string) {
     if (stav !== 'Pressed') return;
+    const stisk = normalizujAkcelerator(akcelerator);
     for (const akce of akceSestaveni(this.poe2))
-      if (this.nastaveni.zkratky[akce] === akcelerator) void this.provedAkci(akce);
+      if (normalizujAkcelerator(this.nastaveni.zkratky[akce] ?? '') === stisk) void this.provedAkci(akce);
   }
 
   async provedAkci(akce: Akce): Promise<void> {

@@ -1,6 +1,7 @@
 // The tools' parts of the main controller. A tool adds one line: its id and the factory of its part
 // (a class in lib/<tool>/ovladac.svelte.ts holding its $state and operations). The controller creates
-// every part before `init`, runs their `init` after its own steps and their `smycka` in every loop turn.
+// every part before `init`, runs their `init` after its own steps, their `spust` once the page has started,
+// and their `smycka` in every loop turn.
 import type { AppController } from './AppController.svelte';
 import { ArmoryOvladac } from '../armory/ovladac.svelte';
 import { CteniOvladac } from '../cteni/ovladac.svelte';
@@ -8,6 +9,8 @@ import { CteniOvladac } from '../cteni/ovladac.svelte';
 export interface CastOvladace {
   // After the frame's start steps; a failure is logged and the others still start.
   init?(): void | Promise<void>;
+  // After `init` and the automatic start of game reading: the Path of Exile 2 controller, the account.
+  spust?(): void | Promise<void>;
   // One turn of the 30 s loop, before `stav` is sent.
   smycka?(ted: number): void | Promise<void>;
   // Members this tool adds to the `stav` broadcast to the overlays.

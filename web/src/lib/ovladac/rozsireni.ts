@@ -28,8 +28,25 @@ export interface Rozsireni {
   hledejPostavy(region: string, jmeno: string, serverId: number | null): Promise<NalezenaPostava[]>;
   serveryRegionu(region: string): Promise<{ id: number; nazev: string }[]>;
   ulozMojiPostavu(postava: NalezenaPostava): Promise<void>;
+  // What the home screen and the game page show of the timers and the checklist: the timers and checklist tools.
+  dalsiUdalosti(pocet: number): Udalost[];
+  ukolyChecklistu(pocet: number): UkolChecklistu[];
+  prepniUkol(id: string): void;
   // Withdrawing the consent to game reading: the reading tool.
   odvolejSouhlas(): Promise<void>;
+}
+
+export interface Udalost {
+  id: string;
+  nazev: string;
+  start: number;
+  konec: number;
+}
+
+export interface UkolChecklistu {
+  id: string;
+  nazev: string;
+  hotovo: boolean;
 }
 
 export interface NalezenaPostava {
@@ -59,6 +76,9 @@ export function vychoziRozsireni(c: AppController): Rozsireni {
     spustHlasy: () => {},
     zjistiSiluHracu: () => {},
     mapaUdalost: () => {},
+    dalsiUdalosti: () => [],
+    ukolyChecklistu: () => [],
+    prepniUkol: () => {},
     hledejPostavy: async () => [],
     serveryRegionu: async () => [],
     ulozMojiPostavu: async (p) => {

@@ -26,7 +26,12 @@ export function preloz(klic: Klic, parametry?: Parametry): string {
 
 // For keys built from ids (`menu.${id}`): the tests check every id of the tables against all three languages.
 export function prelozKlic(klic: string, parametry?: Parametry): string {
-  const text = TABULKY[aktualni][klic] ?? TABULKY.en[klic] ?? klic;
+  return prelozV(TABULKY, aktualni, klic, parametry);
+}
+
+export function prelozV(tabulky: Record<Jazyk, Record<string, string>>, jazyk: Jazyk, klic: string, parametry?: Parametry): string {
+  const najdi = (t: Record<string, string>) => (Object.hasOwn(t, klic) && typeof t[klic] === 'string' ? t[klic] : undefined);
+  const text = najdi(tabulky[jazyk]) ?? najdi(tabulky.en) ?? klic;
   return parametry ? doplnParametry(text, parametry) : text;
 }
 

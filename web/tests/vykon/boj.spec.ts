@@ -2,7 +2,7 @@
 // lists of 40 rows each), from the event to the painted frame, taken from Chromium's performance
 // trace: the script and the layout/paint work between two marks around each update. Also the heap
 // after 100 and after 3,600 updates, and whether unchanged rows keep their elements (keyed updates).
-// Run: npx vitest run -c vitest.vykon.config.ts
+// Run: npm run vykon (ZV_VYKON_BEZ_PAMETI=1 skips the heap run)
 import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { otevri, spustProhlizec } from '../prohlizec/prohlizec';
