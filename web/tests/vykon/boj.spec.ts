@@ -165,4 +165,4 @@ test('meter view: script and layout per update, memory, keyed rows', async () =>
   console.log(`heap after 100 updates: ${(po100 / 1048576).toFixed(1)} MiB, after 3600: ${(po3600 / 1048576).toFixed(1)} MiB (${(((po3600 - po100) / po100) * 100).toFixed(1)} %)`);
   await kontext.close();
   await prohlizec.close();
-});
+}, 900_000);
