@@ -244,6 +244,9 @@ describe('history', () => {
 describe('overlay', () => {
   test('the boj panel shows the top rows of the live fight', async () => {
     const { kontext, stranka } = await otevri(prohlizec, { setup: setup({ stav: boss }), cesta: '/overlay?id=boj', sirka: 420, vyska: 260 });
+    // The overlay window draws once the main window's state gives it its place.
+    const rect = { x: 0, y: 0, sirka: 420, vyska: 260, meritko: 1, pruhlednost: 1, zapnuto: true };
+    await posli(stranka, 'stav', { jazyk: 'cs', rezimUprav: false, rozlozeni: { boj: rect }, vzhled: {} });
     await stranka.locator('[data-panel-radek]').first().waitFor();
     expect(await stranka.locator('[data-panel-radek]').count()).toBe(Math.min(5, boss.souboj!.radky.length));
     expect(await stranka.locator('[data-panel-radek]').first().getAttribute('data-panel-radek')).toBe('Čaroděj');

@@ -3,6 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, rmSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { TestProject } from 'vitest/node';
+import { spustSluzbu } from '../sluzba/server';
 import { spustStranky } from './server';
 // @ts-expect-error: a plain build script without type declarations
 import { pridejObrazky } from '../../scripts/obrazky.mjs';
@@ -25,12 +26,18 @@ export default async function priprava(project: TestProject) {
   // The tiny picture folder shows that real pictures take the placeholders' place.
   pridejObrazky(fileURLToPath(new URL('../fixtures/obrazky', import.meta.url)), slozka);
   const server = await spustStranky(slozka);
+  const sluzba = await spustSluzbu();
   project.provide('adresaStranek', server.adresa);
-  return () => server.zavri();
+  project.provide('adresaSluzby', sluzba.adresa);
+  return async () => {
+    await server.zavri();
+    await sluzba.zavri();
+  };
 }
 
 declare module 'vitest' {
   export interface ProvidedContext {
     adresaStranek: string;
+    adresaSluzby: string;
   }
 }

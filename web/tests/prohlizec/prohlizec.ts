@@ -21,6 +21,8 @@ export interface Otevreni {
   sirka?: number;
   vyska?: number;
   cesta?: string;
+  // Installs page.clock at this time before the page loads.
+  cas?: Date;
 }
 
 export async function otevri(prohlizec: Browser, o: Otevreni = {}): Promise<{ kontext: BrowserContext; stranka: Page }> {
@@ -29,7 +31,8 @@ export async function otevri(prohlizec: Browser, o: Otevreni = {}): Promise<{ ko
     timezoneId: o.timezoneId ?? 'Europe/Prague',
     viewport: { width: o.sirka ?? 1280, height: o.vyska ?? 800 }
   });
-  await kontext.addInitScript(fakeBridge, o.setup ?? {});
+  if (o.cas) await kontext.clock.install({ time: o.cas });
+  await kontext.addInitScript(fakeBridge, { sluzba: inject('adresaSluzby'), ...(o.setup ?? {}) });
   const stranka = await kontext.newPage();
   const chyby: string[] = [];
   stranka.on('pageerror', (e) => chyby.push(String(e)));
@@ -47,3 +50,11 @@ export async function snimek(stranka: Page, jmeno: string): Promise<void> {
   mkdirSync(snimky, { recursive: true });
   await stranka.screenshot({ path: `${snimky}/${jmeno}.png` });
 }
+
+// Changes one answer of the fake service for the rest of the test file (until nastavSluzbu.reset()).
+export async function nastavSluzbu(cesta: string, status: number, telo?: unknown): Promise<void> {
+  await fetch(`${inject('adresaSluzby')}/__nastav`, { method: 'POST', body: JSON.stringify({ cesta, status, telo }) });
+}
+nastavSluzbu.reset = async () => {
+  await fetch(`${inject('adresaSluzby')}/__reset`, { method: 'POST' });
+};

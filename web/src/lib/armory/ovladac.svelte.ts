@@ -11,7 +11,9 @@ import { poslouchej } from '../shell/event';
 import * as store from '../shell/store';
 import { LOKALNI, ctiLokalni, smazLokalni, zapisLokalni } from '../stores/lokalni';
 import { SOUBORY, storeGet, storeSet } from '../stores/uloziste';
-import { cachedFetchJson, type CacheEntry, type CacheStore, type CachedResult } from '../timery/cache';
+import { cachedFetchJson } from '../sluzba/stahovani';
+import type { CachedResult } from '../sit/cachedFetchJson';
+import { KLIC_KMENU, kmenPostavy, zaradKmen } from './orezCache';
 import { CpLookupCache, KLIC_CP } from './cpCache';
 import { shellGet } from './http';
 import { addOwn, markedName, ownKey, readOwnCharacters, removeOwn, type OwnCharacter } from './postavy';
@@ -32,21 +34,12 @@ export function readHosts(v: unknown): PublisherHosts {
   return { hledani: https(o.hledani, VYCHOZI_HOSTY.hledani), api: https(o.api, VYCHOZI_HOSTY.api), apiTw: https(o.apiTw, VYCHOZI_HOSTY.apiTw) };
 }
 
-// cache.json through the page's store handle; the key list comes from the store itself.
-const cacheStore: CacheStore = {
-  get: async (k) => (await storeGet<CacheEntry>(SOUBORY.cache, k)) ?? undefined,
-  set: (k, v) => storeSet(SOUBORY.cache, k, v),
-  delete: async (k) => {
-    const rid = await store.nactiSoubor(SOUBORY.cache);
-    await invoke('plugin:store|delete', { rid, key: k });
-    await store.uloz(rid);
-  },
-  keys: async () => {
-    const rid = await store.nactiSoubor(SOUBORY.cache);
-    const k = await invoke<unknown>('plugin:store|keys', { rid }).catch(() => null);
-    return Array.isArray(k) ? k.filter((x): x is string => typeof x === 'string') : [];
-  }
-};
+// Removes a key from cache.json (the store helper has only get and set).
+async function smazZCache(klic: string): Promise<void> {
+  const rid = await store.nactiSoubor(SOUBORY.cache);
+  await invoke('plugin:store|delete', { rid, key: klic });
+  await store.uloz(rid);
+}
 
 export class ArmoryOvladac implements CastOvladace {
   hosty = $state<PublisherHosts>(VYCHOZI_HOSTY);
@@ -126,13 +119,20 @@ export class ArmoryOvladac implements CastOvladace {
     return (await this.cached(url, `servery-${r.id}`, 24)).data;
   }
 
-  cached(url: string, klic: string, hodin: number): Promise<CachedResult> {
-    return cachedFetchJson(
-      { store: cacheStore, getJson: (u) => this.stahni(u), now: () => Date.now(), log: loguj },
-      url,
-      klic,
-      hodin
-    );
+  async cached(url: string, klic: string, hodin: number): Promise<CachedResult> {
+    const r = await cachedFetchJson(url, klic, hodin);
+    const kmen = kmenPostavy(klic);
+    if (kmen && !r.zCache) await this.orezPostavy(kmen).catch((e) => loguj('cache.json', e));
+    return r;
+  }
+
+  private async orezPostavy(kmen: string): Promise<void> {
+    const { kmeny, odebrane } = zaradKmen(await storeGet(SOUBORY.cache, KLIC_KMENU), kmen);
+    await storeSet(SOUBORY.cache, KLIC_KMENU, kmeny);
+    for (const k of odebrane) {
+      await smazZCache(`${k}-info`);
+      await smazZCache(`${k}-vybava`);
+    }
   }
 
   prijmiVybavu(v: EquipmentView | null): void {

@@ -1,6 +1,5 @@
-// The pages' system-notification sender.
-import * as notifikace from '../shell/notifikace';
-import { OmezeniNotifikaci } from './omezeni';
+// The pages' system-notification sender: every notification of the pages goes through it.
+import { Odesilac } from './odesilac';
 
 export interface Notifikace {
   klic: string;
@@ -8,15 +7,17 @@ export interface Notifikace {
   text: string;
 }
 
-const omezeni = new OmezeniNotifikaci();
+// The facility module is loaded on the first notification, not with the page.
+const odesilac = new Odesilac(async () => {
+  const n = await import('../shell/notifikace');
+  return {
+    isPermissionGranted: () => n.povoleno(),
+    requestPermission: async () => ((await n.pozadejOPovoleni()) ? 'granted' : 'denied'),
+    notify: (title, body) => n.oznam(title, body)
+  };
+}, () => Date.now());
 
 // True when the notification went out; false when it was a repeat or the system does not allow it.
-export async function posliNotifikaci(n: Notifikace, ted = Date.now()): Promise<boolean> {
-  if (!omezeni.smi(n.klic, ted)) return false;
-  let smi = await notifikace.povoleno().catch(() => false);
-  if (!smi) smi = await notifikace.pozadejOPovoleni().catch(() => false);
-  if (!smi) return false;
-  await notifikace.oznam(n.nadpis, n.text);
-  omezeni.zaznamenej(n.klic, ted);
-  return true;
+export function posliNotifikaci(n: Notifikace): Promise<boolean> {
+  return odesilac.posli(n);
 }

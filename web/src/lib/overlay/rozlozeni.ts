@@ -56,3 +56,44 @@ export function normalizujRect(id: OverlayId, ulozene: unknown): OverlayRect {
     zapnuto: typeof u.zapnuto === 'boolean' ? u.zapnuto : z.zapnuto
   };
 }
+
+// "Reset position": the default place and size; scale, opacity and switch stay.
+export function resetPosition(rect: OverlayRect, id: OverlayId): OverlayRect {
+  const d = vychoziRect(id);
+  return { ...rect, x: d.x, y: d.y, sirka: d.sirka, vyska: d.vyska };
+}
+
+export function isPoe2Overlay(id: string): boolean {
+  return (POE2_OVERLAYE as readonly string[]).includes(id);
+}
+
+export interface Box {
+  x: number;
+  y: number;
+  sirka: number;
+  vyska: number;
+}
+
+export const MIN_OVERLAP = 48;
+
+// Null when the window is on some monitor by at least 48 px both ways (or none is known);
+// else the position clamped into the first monitor.
+export function monitorCheck(win: Box, monitors: Box[]): { x: number; y: number } | null {
+  if (!monitors.length) return null;
+  const overlaps = monitors.some((m) => {
+    const w = Math.min(win.x + win.sirka, m.x + m.sirka) - Math.max(win.x, m.x);
+    const h = Math.min(win.y + win.vyska, m.y + m.vyska) - Math.max(win.y, m.y);
+    return w >= MIN_OVERLAP && h >= MIN_OVERLAP;
+  });
+  if (overlaps) return null;
+  const m = monitors[0];
+  return {
+    x: omez(win.x, m.x, m.x + Math.max(0, m.sirka - win.sirka)),
+    y: omez(win.y, m.y, m.y + Math.max(0, m.vyska - win.vyska))
+  };
+}
+
+// The click-through rule: input is taken only where the user can act on the overlay.
+export function acceptsInput(id: string, editMode: boolean, mapInteractive: boolean, tradeCards: number): boolean {
+  return editMode || (id === 'mapa' && mapInteractive) || (id === 'poe2-obchod' && tradeCards > 0);
+}

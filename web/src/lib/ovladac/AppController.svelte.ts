@@ -159,10 +159,13 @@ export class AppController {
     // 10. The overlays' events.
     this.poslouchej('overlay-vzhled', (d: { id: OverlayId; pruhlednost?: number; meritko?: number }) => void this.nastavVzhledOverlaye(d));
     this.poslouchej('overlay-pripraven', () => void this.rozesliStav());
-    this.poslouchej('overlay-zavrit', (d: { id: OverlayId }) => {
-      if (this.nastaveni.overlaye[d.id]?.zapnuto) void this.prepniOverlay(d.id);
+    // The overlays send their id as the payload.
+    const idZ = (d: unknown) => (typeof d === 'string' ? d : (d as { id?: string } | null)?.id) as OverlayId;
+    this.poslouchej('overlay-zavrit', (d: unknown) => {
+      const id = idZ(d);
+      if (this.nastaveni.overlaye[id]?.zapnuto) void this.prepniOverlay(id);
     });
-    this.poslouchej('overlay-obnovit', (d: { id: OverlayId }) => void this.obnovPolohu(d.id));
+    this.poslouchej('overlay-obnovit', (d: unknown) => void this.obnovPolohu(idZ(d)));
     this.poslouchej('rezim-uprav-konec', () => void this.nastavRezimUprav(false));
     for (const u of ['mapa-znacka', 'mapa-aktivni', 'mapa-zavrit', 'mapa-sebrano'])
       this.poslouchej(u, (d) => (u === 'mapa-zavrit' ? void this.prepniMapu() : this.rozsireni.mapaUdalost(u, d)));

@@ -2,6 +2,11 @@
 // (a class in lib/<tool>/ovladac.svelte.ts holding its $state and operations). The controller creates
 // every part before `init`, runs their `init` after its own steps, their `spust` once the page has started,
 // and their `smycka` in every loop turn.
+import { AktualizaceOvladac } from '../aktualizace/ovladac.svelte';
+import { ChecklistOvladac } from '../checklist/ovladac.svelte';
+import { OverlayeOvladac } from '../overlaye/ovladac.svelte';
+import { poe2 } from '../poe2/ovladac.svelte';
+import { TimeryOvladac } from '../timery/ovladac.svelte';
 import type { AppController } from './AppController.svelte';
 import { ArmoryOvladac } from '../armory/ovladac.svelte';
 import { CteniOvladac } from '../cteni/ovladac.svelte';
@@ -18,7 +23,12 @@ export interface CastOvladace {
 }
 
 export const TOVARNY_CASTI = {
-  // timery: (c: AppController) => new TimeryOvladac(c),
+  timery: (c: AppController) => new TimeryOvladac(c),
+  checklist: (c: AppController) => new ChecklistOvladac(c),
+  aktualizace: (c: AppController) => new AktualizaceOvladac(c),
+  overlaye: (c: AppController) => new OverlayeOvladac(c),
+  // The Path of Exile 2 tools have one controller of their own; with the tools switched off it never starts.
+  poe2: (c: AppController) => ({ init: () => (c.poe2 ? poe2.init() : undefined) }),
   cteni: (c: AppController) => new CteniOvladac(c),
   armory: (c: AppController) => new ArmoryOvladac(c),
 } satisfies Record<string, (c: AppController) => CastOvladace>;

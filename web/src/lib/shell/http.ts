@@ -1,57 +1,120 @@
-// The shell's HTTP client: outside services are reached through the program, not the page's own
-// network stack, so the page's security policy can stay closed. A request is opened (fetch), sent
-// (fetch_send) and its body read (fetch_read_body); a time limit cancels it.
+// fetch through the program's HTTP client: the pages reach outside servers
+// only this way, and only the addresses the program's scope allows (the
+// program refuses every other one, redirects included). The same shape as
+// the web's fetch, plus the client's own options.
+
 import { invoke } from '../most';
+import { base64ToBytes, bytesToBase64 } from './base64';
 
-export interface HttpPozadavek {
-  method?: 'GET' | 'POST' | 'PUT' | 'DELETE';
-  headers?: Record<string, string>;
-  body?: string;
+export interface ClientOptions {
+  // Milliseconds to wait for the connection.
   connectTimeout?: number;
-  // The whole request, connection included.
-  timeout?: number;
+  // Redirects followed before the request fails; 0 answers a redirect as it is.
+  maxRedirections?: number;
 }
 
-export interface HttpOdpoved {
+interface SendAnswer {
   status: number;
-  body: string;
+  statusText: string;
+  url: string;
+  headers: [string, string][];
+  rid: number;
 }
 
-function text(body: unknown): string {
-  if (typeof body === 'string') return body;
-  if (body instanceof ArrayBuffer) return new TextDecoder().decode(body);
-  if (Array.isArray(body)) return new TextDecoder().decode(new Uint8Array(body as number[]));
-  return '';
+interface BodyAnswer {
+  data: string;
+  done: boolean;
 }
 
-export async function posli(url: string, p: HttpPozadavek = {}): Promise<HttpOdpoved> {
+// Statuses whose answer has no body by definition.
+const NULL_BODY = new Set([101, 103, 204, 205, 304]);
+
+function abortError(): DOMException {
+  return new DOMException('Request cancelled', 'AbortError');
+}
+
+// Read from init directly: a Request object would silently drop the
+// headers the web forbids pages to set, such as an empty Origin.
+function headerList(init: HeadersInit | undefined): [string, string][] {
+  if (!init) return [];
+  if (init instanceof Headers) return [...init.entries()];
+  if (Array.isArray(init)) return init.map(([k, v]) => [String(k), String(v)]);
+  return Object.entries(init).map(([k, v]) => [k, String(v)]);
+}
+
+export async function fetch(input: URL | Request | string, init?: RequestInit & ClientOptions): Promise<Response> {
+  const signal = init?.signal ?? (input instanceof Request ? input.signal : undefined);
+  if (signal?.aborted) throw abortError();
+
+  const request = new Request(input, init);
+  const method = request.method.toUpperCase();
+  const headers = headerList(init?.headers ?? (input instanceof Request ? input.headers : undefined));
+  let data: string | null = null;
+  if (init?.body != null || (input instanceof Request && input.body != null)) {
+    const bytes = new Uint8Array(await request.arrayBuffer());
+    data = bytesToBase64(bytes);
+    const type = request.headers.get('content-type');
+    if (type && !headers.some(([k]) => k.toLowerCase() === 'content-type')) headers.push(['Content-Type', type]);
+  }
+
   const rid = await invoke<number>('plugin:http|fetch', {
     clientConfig: {
-      method: p.method ?? 'GET',
-      url,
-      headers: Object.entries(p.headers ?? {}),
-      data: p.body === undefined ? null : Array.from(new TextEncoder().encode(p.body)),
-      connectTimeout: p.connectTimeout ?? null
+      method,
+      url: request.url,
+      headers,
+      data,
+      connectTimeout: init?.connectTimeout ?? null,
+      maxRedirections: init?.maxRedirections ?? null
     }
   });
-  let casovac: ReturnType<typeof setTimeout> | undefined;
-  const limit =
-    p.timeout && p.timeout > 0
-      ? new Promise<never>((_, odmitni) => {
-          casovac = setTimeout(() => {
-            void invoke('plugin:http|fetch_cancel', { rid }).catch(() => {});
-            odmitni(new Error('timeout'));
-          }, p.timeout);
-        })
-      : null;
-  const prubeh = (async () => {
-    const o = await invoke<{ status: number; rid: number }>('plugin:http|fetch_send', { rid });
-    const body = await invoke<unknown>('plugin:http|fetch_read_body', { rid: o.rid });
-    return { status: o.status, body: text(body) };
-  })();
+
+  let cancelled = false;
+  const onAbort = () => {
+    cancelled = true;
+    void invoke('plugin:http|fetch_cancel', { rid }).catch(() => undefined);
+  };
+  signal?.addEventListener('abort', onAbort, { once: true });
+
+  let head: SendAnswer;
   try {
-    return await (limit ? Promise.race([prubeh, limit]) : prubeh);
-  } finally {
-    clearTimeout(casovac);
+    head = await invoke<SendAnswer>('plugin:http|fetch_send', { rid });
+  } catch (e) {
+    signal?.removeEventListener('abort', onAbort);
+    if (cancelled) throw abortError();
+    throw e;
   }
+
+  if (NULL_BODY.has(head.status)) {
+    signal?.removeEventListener('abort', onAbort);
+    void invoke('plugin:http|fetch_cancel_body', { rid: head.rid }).catch(() => undefined);
+    return answer(null, head);
+  }
+
+  const body = new ReadableStream<Uint8Array>({
+    async pull(controller) {
+      try {
+        const chunk = await invoke<BodyAnswer>('plugin:http|fetch_read_body', { rid: head.rid });
+        if (chunk.data) controller.enqueue(base64ToBytes(chunk.data));
+        if (chunk.done) {
+          signal?.removeEventListener('abort', onAbort);
+          controller.close();
+        }
+      } catch (e) {
+        signal?.removeEventListener('abort', onAbort);
+        controller.error(cancelled ? abortError() : e);
+      }
+    },
+    cancel() {
+      signal?.removeEventListener('abort', onAbort);
+      void invoke('plugin:http|fetch_cancel_body', { rid: head.rid }).catch(() => undefined);
+    }
+  });
+  return answer(body, head);
+}
+
+function answer(body: ReadableStream<Uint8Array> | null, head: SendAnswer): Response {
+  const res = new Response(body, { status: head.status, statusText: head.statusText, headers: head.headers });
+  // Response.url cannot be given to the constructor.
+  Object.defineProperty(res, 'url', { value: head.url });
+  return res;
 }

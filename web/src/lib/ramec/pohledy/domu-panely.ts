@@ -2,5 +2,6 @@
 // A tool adds its component here; while the list is empty the home screen shows its stand-in.
 import type { Component } from 'svelte';
 import type { ObrazovkaProps } from '../../obrazovky/registr';
+import DnesPanel from '../../timery/DnesPanel.svelte';
 
-export const DOMU_PANELY: Component<ObrazovkaProps>[] = [];
+export const DOMU_PANELY: Component<ObrazovkaProps>[] = [DnesPanel];

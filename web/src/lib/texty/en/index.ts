@@ -3,6 +3,11 @@ import chyby from './chyby';
 import nastaveni from './nastaveni';
 import ramec from './ramec';
 import sdilene from './sdilene';
+import checklist from './checklist';
+import svet from './svet';
+import timery from './timery';
+import overlaye from './overlaye';
+import poe2 from './poe2';
 import boj from './boj';
 import cteni from './cteni';
 import armory from './armory';
@@ -12,6 +17,11 @@ export const soubory = {
   nastaveni,
   chyby,
   sdilene,
+  timery,
+  checklist,
+  svet,
+  overlaye,
+  poe2,
   boj,
   cteni,
   armory

@@ -1,0 +1,41 @@
+// Property values of an item through the pattern worker, with a time limit: a pattern that runs away
+// costs at most the limit and leaves its properties unjudged.
+export const PATTERN_LIMIT_MS = 500;
+
+export type Hodnoty = Record<string, number | null | undefined>;
+
+export class Vzory {
+  private worker: Worker | null = null;
+  private dalsi = 0;
+
+  private start(): Worker {
+    return (this.worker ??= new Worker(new URL('./vzory.worker.ts', import.meta.url), { type: 'module' }));
+  }
+
+  hodnoty(vzory: { klic: string; vzor: string }[], radky: string[], limitMs = PATTERN_LIMIT_MS): Promise<Hodnoty> {
+    if (!vzory.length) return Promise.resolve({});
+    const id = ++this.dalsi;
+    const w = this.start();
+    return new Promise((hotovo) => {
+      const limit = setTimeout(() => {
+        // Ending the worker is the only way to stop a running expression.
+        w.terminate();
+        if (this.worker === w) this.worker = null;
+        hotovo(Object.fromEntries(vzory.map((v) => [v.klic, undefined])));
+      }, limitMs);
+      const priZprave = (m: MessageEvent<{ id: number; hodnoty: Hodnoty }>) => {
+        if (m.data.id !== id) return;
+        clearTimeout(limit);
+        w.removeEventListener('message', priZprave);
+        hotovo(m.data.hodnoty);
+      };
+      w.addEventListener('message', priZprave);
+      w.postMessage({ id, vzory, radky });
+    });
+  }
+
+  zavri(): void {
+    this.worker?.terminate();
+    this.worker = null;
+  }
+}

@@ -1,0 +1,31 @@
+import type cs from '../cs/svet';
+
+export default {
+  'svet.nadpis': 'Abyss',
+  'svet.artifact': 'Artefakt',
+  'svet.jadro': 'Kern {n}',
+  'svet.frakce.light': 'Elyos',
+  'svet.frakce.dark': 'Asmodier',
+  'svet.frakce.nikdo': 'niemand',
+  'svet.jadraTip': 'Wer die Dimensionskerne hält',
+  'svet.cekam': 'warte auf den Server',
+  'svet.cekamTip': 'Die Phase erscheint, sobald der Server sie beim Lesen des Spiels sendet.',
+  'svet.probehl': 'fand um {cas} statt',
+  'svet.zacinaZa': 'beginnt',
+  'svet.konciZa': 'endet',
+  'svet.dalsiZa': 'nächste Phase',
+  'svet.skoncil': 'beendet',
+  'svet.dalsiTermin': 'Nächster Termin {kdy}',
+  'svet.prijato': 'Servermeldung {kdy}',
+  'svet.zdrojTip': 'Zeit laut der letzten Meldung des Spielservers.',
+  'svet.oznameni': 'Meldungen',
+  'svet.zabil': '{hrac} hat {cil} besiegt',
+  'svet.objevil': '{cil} ist erschienen',
+  'svet.bossove': 'Bosse',
+  'svet.bossoveTip': 'Letzter Sieg und das nächste Erscheinen, geschätzt aus dem gemessenen Abstand',
+  'svet.naposledyZabit': 'zuletzt besiegt {kdy}',
+  'svet.odhadTip': 'Schätzung aus dem Abstand zwischen Sieg und nächstem Erscheinen',
+  'svet.odmeny': 'Belohnungen',
+  'svet.zdrojNazvu': 'Gegenstandsnamen stammen aus den Spieldaten.',
+  'svet.legie': 'Legionsnachrichten'
+} satisfies Record<keyof typeof cs, string>;

@@ -1,0 +1,31 @@
+import type cs from '../cs/svet';
+
+export default {
+  'svet.nadpis': 'Abyss',
+  'svet.artifact': 'Artifact',
+  'svet.jadro': 'Core {n}',
+  'svet.frakce.light': 'Elyos',
+  'svet.frakce.dark': 'Asmodian',
+  'svet.frakce.nikdo': 'nobody',
+  'svet.jadraTip': 'Who holds the dimensional cores',
+  'svet.cekam': 'waiting for the server',
+  'svet.cekamTip': 'The phase appears once the server sends it while the game is read.',
+  'svet.probehl': 'took place at {cas}',
+  'svet.zacinaZa': 'starts',
+  'svet.konciZa': 'ends',
+  'svet.dalsiZa': 'next phase',
+  'svet.skoncil': 'ended',
+  'svet.dalsiTermin': 'Next round {kdy}',
+  'svet.prijato': 'Server message {kdy}',
+  'svet.zdrojTip': 'Time from the last message the game server sent.',
+  'svet.oznameni': 'Announcements',
+  'svet.zabil': '{hrac} killed {cil}',
+  'svet.objevil': '{cil} appeared',
+  'svet.bossove': 'Bosses',
+  'svet.bossoveTip': 'Last kill and the next appearance estimated from the measured interval',
+  'svet.naposledyZabit': 'last killed {kdy}',
+  'svet.odhadTip': 'Estimate from the interval between a kill and the next appearance',
+  'svet.odmeny': 'Rewards',
+  'svet.zdrojNazvu': 'Item names come from the game data.',
+  'svet.legie': 'Legion messages'
+} satisfies Record<keyof typeof cs, string>;
