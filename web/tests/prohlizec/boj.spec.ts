@@ -246,8 +246,13 @@ describe('overlay', () => {
     const { kontext, stranka } = await otevri(prohlizec, { setup: setup({ stav: boss }), cesta: '/overlay?id=boj', sirka: 420, vyska: 260 });
     // The overlay window draws once the main window's state gives it its place.
     const rect = { x: 0, y: 0, sirka: 420, vyska: 260, meritko: 1, pruhlednost: 1, zapnuto: true };
-    await posli(stranka, 'stav', { jazyk: 'cs', rezimUprav: false, rozlozeni: { boj: rect }, vzhled: {} });
-    await stranka.locator('[data-panel-radek]').first().waitFor();
+    // It may still be starting its listener, so the state is sent again until the panel is there.
+    await expect
+      .poll(async () => {
+        await posli(stranka, 'stav', { jazyk: 'cs', rezimUprav: false, rozlozeni: { boj: rect }, vzhled: {} });
+        return stranka.locator('[data-panel-radek]').count();
+      })
+      .toBeGreaterThan(0);
     expect(await stranka.locator('[data-panel-radek]').count()).toBe(Math.min(5, boss.souboj!.radky.length));
     expect(await stranka.locator('[data-panel-radek]').first().getAttribute('data-panel-radek')).toBe('Čaroděj');
     await snimek(stranka, 'boj-overlay');
