@@ -32,9 +32,9 @@ bool ProcessStartEnvironment::is_elevated()
     return platforma::has_capture_rights();
 }
 
-std::optional<std::string> ProcessStartEnvironment::relaunch_elevated(const std::vector<std::string>& args)
+CaptureRightsStep ProcessStartEnvironment::obtain_capture_rights(const std::vector<std::string>& args)
 {
-    return zv::relaunch_elevated(args);
+    return zv::obtain_capture_rights(args);
 }
 
 Result<std::filesystem::path> instance_socket_path()

@@ -28,7 +28,7 @@ public:
     void wait_for_process(std::uint32_t pid, std::chrono::milliseconds limit) override;
     bool elevation_switched_off() override;
     bool is_elevated() override;
-    std::optional<std::string> relaunch_elevated(const std::vector<std::string>& args) override;
+    CaptureRightsStep obtain_capture_rights(const std::vector<std::string>& args) override;
     Result<std::unique_ptr<platforma::InstanceListener>> claim_single_instance(
         const std::vector<std::string>& argv) override;
     AppContext build_context() override;

@@ -1,6 +1,7 @@
 #include "aplikace/spravce.hpp"
 
 #include "platforma/proces.hpp"
+#include "spolecne/chybove_texty.hpp"
 
 namespace zv {
 
@@ -20,17 +21,23 @@ std::string relaunch_parameter_text(std::span<const std::string> args)
     return out;
 }
 
-std::optional<std::string> relaunch_elevated(const std::vector<std::string>& args)
+CaptureRightsStep obtain_capture_rights(const std::vector<std::string>& args)
 {
     auto exe = platforma::current_executable();
     if (!exe) {
         std::string detail = exe.error().display();
-        return detail.empty() ? std::string("kod:interni") : "kod:interni|" + detail;
+        return {detail.empty() ? std::string("kod:interni") : "kod:interni|" + detail,
+                "the program's own executable is unknown: " + detail};
     }
     // Linux hands the list to the new process as it is, so no quoting is needed here.
-    if (!platforma::relaunch_with_capture_rights(args))
-        return std::string("kod:cteni_spravce");
-    return std::nullopt;
+    auto given = platforma::obtain_capture_rights(args);
+    if (!given) {
+        const std::string& why = given.error().message;
+        if (why.empty())
+            return {std::string("kod:cteni_spravce"), "the elevated start was refused"};
+        return {error_with_detail_text("cteni_spravce", why), why};
+    }
+    return {std::nullopt, {}, given.value() == platforma::RightsGiven::Relaunched};
 }
 
 } // namespace zv

@@ -31,8 +31,12 @@ int start_application(const std::vector<std::string>& argv, StartEnvironment& en
 
     if (!env.elevation_switched_off() && !env.is_elevated()) {
         std::vector<std::string> rest(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
-        // A refused relaunch is not an error: the program runs without capture rights.
-        if (!env.relaunch_elevated(rest))
+        // A refused step is not an error: the program runs without capture
+        // rights, and says why, once.
+        CaptureRightsStep step = env.obtain_capture_rights(rest);
+        if (step.failure)
+            env.report("no capture rights: " + step.reason);
+        else if (step.relaunched)
             return 0;
     }
 

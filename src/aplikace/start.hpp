@@ -1,8 +1,9 @@
 #pragma once
 // The start-up of the program in its fixed order: the wait for an earlier
-// copy, the relaunch with capture rights, the single-instance guard, the
+// copy, the step that asks for capture rights, the single-instance guard, the
 // context built on a thread with a large stack, and the shell's event loop.
 
+#include "aplikace/spravce.hpp"
 #include "kontext/kontext.hpp"
 #include "platforma/jedina_instance.hpp"
 #include "spolecne/vysledek.hpp"
@@ -47,8 +48,7 @@ public:
     // ZV_BEZ_SPRAVCE is present (with any value, the empty one too).
     virtual bool elevation_switched_off() = 0;
     virtual bool is_elevated() = 0;
-    // nullopt on success, else the error text.
-    virtual std::optional<std::string> relaunch_elevated(const std::vector<std::string>& args) = 0;
+    virtual CaptureRightsStep obtain_capture_rights(const std::vector<std::string>& args) = 0;
     // The first copy gets the listener; a later copy hands `argv` to the first and gets none.
     virtual Result<std::unique_ptr<platforma::InstanceListener>> claim_single_instance(
         const std::vector<std::string>& argv) = 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,25 @@ std::uint32_t current_process_id();
 
 Result<std::filesystem::path> current_executable();
 
-// "Administrator" in the program's sense: the rights that packet capture needs.
+// "Administrator" in the program's sense: the rights that packet capture
+// needs. Windows: an administrator. Linux: root, or the capture helper
+// carries cap_net_raw (the program itself never does).
 bool has_capture_rights();
 
-// Asks the user once, through the system's authorisation prompt, to give the
-// program's executable the capture rights, then starts it again with `args`.
-// Does not end the calling process. An error when either step fails.
-Result<void> relaunch_with_capture_rights(const std::vector<std::string>& args);
+// Why capture rights are missing, in words for the user; nullopt when they
+// are not missing or this system gives no reason.
+std::optional<std::string> missing_capture_rights_reason();
+
+enum class RightsGiven {
+    Relaunched, // a copy with the rights was started; this one should end (Windows)
+    ToHelper,   // the capture helper now holds them; this process carries on (Linux)
+};
+
+// Asks the user once, through the system's authorisation prompt, for the
+// capture rights. Windows starts the program again as an administrator with
+// `args`; Linux gives cap_net_raw to the capture helper alone. Does not end
+// the calling process. An error's message says why the step failed (empty
+// when the system's own prompt said it).
+Result<RightsGiven> obtain_capture_rights(const std::vector<std::string>& args);
 
 } // namespace zv::platforma

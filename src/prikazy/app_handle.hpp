@@ -5,6 +5,7 @@
 // windows would. Every member is called on the main thread unless it says
 // otherwise.
 
+#include "aplikace/spravce.hpp"
 #include "kontext/kontext.hpp"
 #include "spolecne/emitter_relay.hpp"
 #include "spolecne/udalosti.hpp"
@@ -102,11 +103,12 @@ public:
     }
     virtual void reveal_path(const std::filesystem::path&) {}
 
-    // Starts this program again with capture rights and `args`; the error text
-    // when that fails. Without a shell there is nothing to restart.
-    virtual std::optional<std::string> relaunch_elevated(const std::vector<std::string>&)
+    // Asks for capture rights: starts this program again as an administrator
+    // with `args` (Windows) or gives them to the capture helper (Linux).
+    // Without a shell there is nothing to restart.
+    virtual CaptureRightsStep obtain_capture_rights(const std::vector<std::string>&)
     {
-        return std::string("kod:cteni_spravce");
+        return {std::string("kod:cteni_spravce"), "no shell"};
     }
 
     // The process's arguments, the program path first.

@@ -5,6 +5,7 @@
 #include "boj/zpracovani/recordings_folder.hpp"
 #include "prikazy/app_handle.hpp"
 #include "prikazy/odpoved.hpp"
+#include "spolecne/chybove_texty.hpp"
 #include "stav/boj.hpp"
 
 namespace zv::prikazy {
@@ -50,13 +51,14 @@ CommandAnswer boj_spust_with(AppHandle& app, Boj& boj, const CaptureEnvironment&
 
     StopFlag stop = std::make_shared<std::atomic<bool>>(false);
     DroppedCounter dropped = std::make_shared<std::atomic<std::uint64_t>>(0);
+    SourceFailure source_failure = std::make_shared<Locked<std::optional<std::string>>>();
     PacketChannel channel = make_packet_channel();
 
     std::optional<std::string> source;
     std::size_t threads = 0;
     std::optional<std::string> raw_error;
     if (!npcap_only_requested(env.environment_variable("ZV_CTENI"))) {
-        auto raw = env.start_raw_socket(stop, channel.sender, dropped);
+        auto raw = env.start_raw_socket(stop, channel.sender, dropped, source_failure);
         if (!raw.ok())
             raw_error = raw.error().message;
         else if (raw.value() > 0) {
@@ -65,14 +67,17 @@ CommandAnswer boj_spust_with(AppHandle& app, Boj& boj, const CaptureEnvironment&
         }
     }
     if (!source) {
-        auto npcap = env.start_npcap(stop, channel.sender, dropped);
+        auto npcap = env.start_npcap(stop, channel.sender, dropped, source_failure);
         if (!npcap.ok()) {
             stop->store(true);
             channel.sender.release();
             channel.receiver.release();
             boj.running->store(false);
-            if (!env.is_elevated())
-                return answer_rejection("kod:cteni_spravce");
+            if (!env.is_elevated()) {
+                auto reason = env.missing_rights_reason ? env.missing_rights_reason() : std::nullopt;
+                return answer_rejection(reason ? error_with_detail_text("cteni_spravce", *reason)
+                                               : std::string("kod:cteni_spravce"));
+            }
             return answer_rejection(raw_error ? *raw_error : std::string("kod:adapter_nepustil"));
         }
         source = "npcap";
@@ -80,7 +85,7 @@ CommandAnswer boj_spust_with(AppHandle& app, Boj& boj, const CaptureEnvironment&
     }
     channel.sender.release();
 
-    auto failure = launch_capture_run(boj, *source, threads, std::move(channel.receiver), stop, dropped,
+    auto failure = launch_capture_run(boj, *source, threads, std::move(channel.receiver), stop, dropped, source_failure,
                                       app.emitter_handle(), env.adjust_consumer);
     if (failure)
         return answer_rejection(*failure);

@@ -136,9 +136,13 @@ CommandAnswer uloz_do_stazenych(AppHandle& app, const std::string& nazev, const 
 
 CommandAnswer restart_jako_spravce(AppHandle& app)
 {
-    if (auto failure = app.relaunch_elevated({std::string(k_wait_option), std::to_string(platforma::current_process_id())}))
-        return answer_rejection(*failure);
-    app.exit(0);
+    CaptureRightsStep step =
+        app.obtain_capture_rights({std::string(k_wait_option), std::to_string(platforma::current_process_id())});
+    if (step.failure)
+        return answer_rejection(*step.failure);
+    // The helper got the rights: this process captures from its next start on.
+    if (step.relaunched)
+        app.exit(0);
     return answer_null();
 }
 

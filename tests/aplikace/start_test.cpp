@@ -80,7 +80,7 @@ public:
     std::vector<std::string> calls;
     bool switched_off = false;
     bool elevated = false;
-    std::optional<std::string> relaunch_result = std::string("kod:cteni_spravce");
+    CaptureRightsStep rights_step{std::string("kod:cteni_spravce"), "the prompt was refused"};
     bool first_copy = true;
     bool context_throws = false;
     Result<int> run_result = 0;
@@ -94,11 +94,11 @@ public:
     }
     bool elevation_switched_off() override { return switched_off; }
     bool is_elevated() override { return elevated; }
-    std::optional<std::string> relaunch_elevated(const std::vector<std::string>& args) override
+    CaptureRightsStep obtain_capture_rights(const std::vector<std::string>& args) override
     {
         calls.push_back("relaunch");
         relaunch_args = args;
-        return relaunch_result;
+        return rights_step;
     }
     Result<std::unique_ptr<platforma::InstanceListener>> claim_single_instance(const std::vector<std::string>&) override
     {
@@ -140,26 +140,32 @@ TEST(StartApplication, ElevationStep)
         const char* what;
         bool switched_off;
         bool elevated;
-        std::optional<std::string> relaunch_result;
+        CaptureRightsStep step;
         bool relaunch_asked;
         bool carried_on;
+        std::vector<std::string> reports;
     };
+    const CaptureRightsStep relaunched{std::nullopt, {}, true};
+    const CaptureRightsStep given_to_helper{std::nullopt, {}, false};
+    const CaptureRightsStep refused{std::string("kod:cteni_spravce|pkexec is not installed"), "pkexec is not installed"};
     const Case cases[] = {
-        {"not elevated, relaunch works: this copy ends", false, false, std::nullopt, true, false},
-        {"not elevated, relaunch refused: carries on", false, false, std::string("kod:cteni_spravce"), true, true},
-        {"already elevated", false, true, std::nullopt, false, true},
-        {"ZV_BEZ_SPRAVCE present (even empty)", true, false, std::nullopt, false, true},
+        {"not elevated, relaunch works: this copy ends", false, false, relaunched, true, false, {}},
+        {"not elevated, the helper got the rights: carries on", false, false, given_to_helper, true, true, {}},
+        {"not elevated, refused: carries on and says why once", false, false, refused, true, true,
+         {"no capture rights: pkexec is not installed"}},
+        {"already elevated", false, true, relaunched, false, true, {}},
+        {"ZV_BEZ_SPRAVCE present (even empty)", true, false, relaunched, false, true, {}},
     };
     for (const auto& c : cases) {
         FakeStart env;
         env.switched_off = c.switched_off;
         env.elevated = c.elevated;
-        env.relaunch_result = c.relaunch_result;
+        env.rights_step = c.step;
         EXPECT_EQ(start_application({"zv-app"}, env), 0) << c.what;
         bool asked = std::find(env.calls.begin(), env.calls.end(), "relaunch") != env.calls.end();
         EXPECT_EQ(asked, c.relaunch_asked) << c.what;
         EXPECT_EQ(env.calls.back() == "run with guard", c.carried_on) << c.what;
-        EXPECT_TRUE(env.reports.empty()) << c.what;
+        EXPECT_EQ(env.reports, c.reports) << c.what;
     }
 }
 

@@ -100,11 +100,11 @@ public:
 
     // What a restart with capture rights was asked to pass on, and its answer.
     std::vector<std::vector<std::string>> relaunches;
-    std::optional<std::string> relaunch_failure = std::string("kod:cteni_spravce");
-    std::optional<std::string> relaunch_elevated(const std::vector<std::string>& args) override
+    CaptureRightsStep rights_step{std::string("kod:cteni_spravce"), "refused"};
+    CaptureRightsStep obtain_capture_rights(const std::vector<std::string>& args) override
     {
         relaunches.push_back(args);
-        return relaunch_failure;
+        return rights_step;
     }
     std::vector<std::string> args() const override { return argv; }
 

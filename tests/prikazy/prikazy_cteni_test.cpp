@@ -31,7 +31,8 @@ struct FakeSource {
 
     CaptureStarter starter()
     {
-        return [this](const StopFlag&, const PacketSender& sender, const DroppedCounter&) -> Result<std::size_t> {
+        return [this](const StopFlag&, const PacketSender& sender, const DroppedCounter&,
+                      const SourceFailure&) -> Result<std::size_t> {
             ++calls;
             if (!answer)
                 return Error::from_literal(ErrorKind::Internal, "not expected");
@@ -67,6 +68,7 @@ protected:
         e.is_elevated = [this] { return m_elevated; };
         e.npcap_loads = [this] { return m_npcap_loads; };
         e.environment_variable = [this](std::string_view) { return m_zv_cteni; };
+        e.missing_rights_reason = [this] { return m_rights_reason; };
         return e;
     }
 
@@ -92,6 +94,7 @@ protected:
     bool m_elevated = true;
     bool m_npcap_loads = false;
     std::optional<std::string> m_zv_cteni;
+    std::optional<std::string> m_rights_reason;
 };
 
 Error source_error(std::string text) { return Error::from_literal(ErrorKind::Os, text); }
@@ -177,12 +180,51 @@ TEST_F(CaptureCommands, SecondStartWhileRunningIsNullAndWhileStoppingIsRefused)
     EXPECT_FALSE(nlohmann::json::parse(events.back().payload)["bezi"].get<bool>());
 }
 
+TEST_F(CaptureCommands, WithoutRightsTheAnswerCarriesTheSystemsReason)
+{
+    m_raw = FakeSource{Result<std::size_t>(source_error("kod:interni|the capture helper zv-zachyt ended (exit code 3)"))};
+    m_npcap = FakeSource{Result<std::size_t>(source_error("kod:interni|the capture helper zv-zachyt ended (exit code 3)"))};
+    m_elevated = false;
+    m_rights_reason = "the capture helper /opt/zv/zv-zachyt lacks the cap_net_raw capability";
+    auto answer = prikazy::boj_spust_with(m_app, *m_boj, env());
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text, "kod:cteni_spravce|the capture helper /opt/zv/zv-zachyt lacks the cap_net_raw capability");
+    EXPECT_FALSE(m_boj->running->load());
+}
+
+TEST_F(CaptureCommands, ASourceThatEndsTheRunLeavesItsReasonInTheStatus)
+{
+    CaptureEnvironment e = env();
+    std::thread dying;
+    e.start_raw_socket = [&](const StopFlag&, const PacketSender& sender, const DroppedCounter&,
+                             const SourceFailure& failure) -> Result<std::size_t> {
+        dying = std::thread([held = PacketSender(sender), failure]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            failure->store(std::string("kod:interni|the capture helper zv-zachyt ended (killed by signal 9)"));
+            held.release();
+        });
+        return std::size_t{2};
+    };
+    auto answer = prikazy::boj_spust_with(m_app, *m_boj, e);
+    ASSERT_TRUE(answer.ok) << answer.text;
+    dying.join();
+    ASSERT_TRUE(wait_until_ended());
+    auto s = *m_boj->status->copy();
+    EXPECT_FALSE(s.bezi);
+    EXPECT_EQ(s.chyba, std::optional<std::string>("kod:interni|the capture helper zv-zachyt ended (killed by signal 9)"));
+
+    // The next run starts with the error cleared.
+    m_raw = FakeSource{Result<std::size_t>(1)};
+    ASSERT_TRUE(prikazy::boj_spust_with(m_app, *m_boj, env()).ok);
+    EXPECT_FALSE(m_boj->status->copy()->chyba);
+}
+
 TEST_F(CaptureCommands, StopEndsTheRunUnderAFloodOfPackets)
 {
     std::thread flood;
     CaptureEnvironment e = env();
-    e.start_raw_socket = [&](const StopFlag& stop, const PacketSender& sender, const DroppedCounter& dropped)
-        -> Result<std::size_t> {
+    e.start_raw_socket = [&](const StopFlag& stop, const PacketSender& sender, const DroppedCounter& dropped,
+                             const SourceFailure&) -> Result<std::size_t> {
         flood = std::thread([stop, sender, dropped] {
             CapturedPacket p;
             p.data = std::vector<std::uint8_t>(1400, 0x45);

@@ -175,12 +175,24 @@ TEST_F(WindowCommands, RestartHandsOurIdToTheNewCopyAndExitsOnlyWhenItStarted)
     EXPECT_EQ(failed.text, "kod:cteni_spravce");
     EXPECT_FALSE(app.exit_code) << "a failed restart keeps this process running";
 
-    app.relaunch_failure.reset();
+    app.rights_step = {std::string("kod:cteni_spravce|pkexec is not installed"), "pkexec is not installed"};
+    auto said_why = prikazy::restart_jako_spravce(app);
+    EXPECT_EQ(said_why.text, "kod:cteni_spravce|pkexec is not installed");
+    EXPECT_FALSE(app.exit_code);
+
+    // Linux gives the rights to the capture helper: nothing to restart.
+    app.rights_step = {std::nullopt, {}, false};
+    auto given = prikazy::restart_jako_spravce(app);
+    EXPECT_TRUE(given.ok);
+    EXPECT_EQ(given.text, "null");
+    EXPECT_FALSE(app.exit_code) << "the helper holds the rights; this process keeps running";
+
+    app.rights_step = {std::nullopt, {}, true};
     auto started = prikazy::restart_jako_spravce(app);
     EXPECT_TRUE(started.ok);
     EXPECT_EQ(started.text, "null");
     EXPECT_EQ(app.exit_code, std::optional<int>(0));
-    EXPECT_EQ(app.relaunches, (std::vector<std::vector<std::string>>{wait_for_us, wait_for_us}));
+    EXPECT_EQ(app.relaunches, (std::vector<std::vector<std::string>>(4, wait_for_us)));
 }
 
 TEST(SaveToDownloads, UsesTheFolderTheDesktopNamesElseHomeDownloads)

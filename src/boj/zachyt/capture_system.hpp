@@ -6,12 +6,14 @@
 #include "platforma/sitove_adaptery.hpp"
 #include "platforma/surovy_soket.hpp"
 #include "spolecne/vysledek.hpp"
+#include "spolecne/zamek.hpp"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ namespace zv {
 using StopFlag = std::shared_ptr<std::atomic<bool>>;
 // Packets that the full channel refused (`zahozeno`).
 using DroppedCounter = std::shared_ptr<std::atomic<std::uint64_t>>;
+// Why a source ended the run by itself (its helper died), for the status record.
+using SourceFailure = std::shared_ptr<Locked<std::optional<std::string>>>;
 
 class CaptureSystem {
 public:

@@ -65,10 +65,17 @@ void run_capture_consumer(CaptureConsumerStart start)
     start.stop->store(true);
     if (start.source == "vlastni")
         delete_firewall_rule(start.capture_system ? *start.capture_system : os_capture_system());
-    std::optional<std::string> json = start.status->with([&failure](MeterStatus& s) {
+    // The processing thread's own failure comes first; else a source that
+    // ended the run by itself (its helper died) says why.
+    std::optional<std::string> source_failure;
+    if (start.source_failure)
+        source_failure = start.source_failure->copy().value_or(std::nullopt);
+    std::optional<std::string> json = start.status->with([&](MeterStatus& s) {
         s.bezi = false;
         if (failure)
             s.chyba = processing_failure_text(*failure);
+        else if (source_failure)
+            s.chyba = source_failure;
         // The recording was closed in the wind-down; a stale name would keep
         // that file from being deleted.
         s.nahravka.reset();

@@ -17,12 +17,16 @@ namespace zv {
 
 inline constexpr std::string_view poisoned_status_text = "kod:interni|poisoned lock: another task failed inside";
 
-using CaptureStarter = std::function<Result<std::size_t>(const StopFlag&, const PacketSender&, const DroppedCounter&)>;
+using CaptureStarter = std::function<Result<std::size_t>(const StopFlag&, const PacketSender&, const DroppedCounter&,
+                                                         const SourceFailure&)>;
 
 struct CaptureEnvironment {
     CaptureStarter start_raw_socket;
     CaptureStarter start_npcap;
+    // Capture rights: administrator on Windows; on Linux root, or the capture helper holds cap_net_raw.
     std::function<bool()> is_elevated;
+    // Why the rights are missing, for the pages (nullopt: no reason to give).
+    std::function<std::optional<std::string>()> missing_rights_reason;
     // Whether the capture library loads (it is let go again at once).
     std::function<bool()> npcap_loads;
     std::function<std::optional<std::string>(std::string_view)> environment_variable;
@@ -42,7 +46,7 @@ bool npcap_only_requested(const std::optional<std::string>& value);
 // running flag.
 std::optional<std::string> launch_capture_run(Boj& boj, const std::string& source, std::size_t threads,
                                               PacketReceiver receiver, StopFlag stop, DroppedCounter dropped,
-                                              std::shared_ptr<EventEmitter> emitter,
+                                              SourceFailure failure, std::shared_ptr<EventEmitter> emitter,
                                               const std::function<void(CaptureConsumerStart&)>& adjust);
 
 } // namespace zv

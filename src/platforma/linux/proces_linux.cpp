@@ -1,14 +1,15 @@
 #include "platforma/proces.hpp"
 
+#include "platforma/pomocnik_zachytu.hpp"
+#include "platforma/spusteni_programu.hpp"
+
+#include <cstdlib>
+
 #include <cerrno>
 #include <string_view>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace zv::platforma {
 
@@ -30,32 +31,35 @@ private:
     int m_fd;
 };
 
-Result<int> spawn(const std::string& program, const std::vector<std::string>& args, bool search_path,
-                  char** env = environ)
+// pkexec's own exit codes; any other is the command's.
+constexpr int pkexec_not_authorised = 126;
+constexpr int pkexec_no_authentication = 127;
+
+std::string find_on_path(const char* name)
 {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = search_path ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), env)
-                         : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env);
-    if (rc != 0)
-        return Error::from_errno(rc);
-    return static_cast<int>(pid);
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        auto colon = rest.find(':');
+        std::string_view folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        // A relative entry would let the working folder stand in for a system tool.
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        std::string candidate = std::string(folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
 }
 
-Result<int> wait_exit_status(int pid)
+// ": <the first line>" of a tool's message, or nothing.
+std::string first_line_of(const std::string& text)
 {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return Error::from_errno(errno);
-    }
-    if (!WIFEXITED(status))
-        return Error::from_literal(ErrorKind::Os, "ended by a signal");
-    return WEXITSTATUS(status);
+    auto line = text.substr(0, text.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line.empty() ? std::string() : ": " + line;
 }
 
 std::string find_setcap()
@@ -107,39 +111,77 @@ Result<std::filesystem::path> current_executable()
     return p;
 }
 
-Result<void> relaunch_with_capture_rights(const std::vector<std::string>& args)
+bool has_capture_rights()
 {
-    auto exe = current_executable();
-    if (!exe)
-        return exe.error();
+    if (::geteuid() == 0)
+        return true;
+    auto helper = capture_helper_path();
+    return helper && file_has_capture_capability(helper.value());
+}
+
+std::optional<std::string> missing_capture_rights_reason()
+{
+    if (has_capture_rights())
+        return std::nullopt;
+    auto helper = capture_helper_path();
+    if (!helper)
+        return "the capture helper cannot be found: " + helper.error().display();
+    const std::string path = helper.value().string();
+    std::error_code ec;
+    if (!std::filesystem::exists(helper.value(), ec))
+        return "the capture helper " + path + " is missing";
+    std::string reason = "the capture helper " + path + " lacks the cap_net_raw capability";
+    if (find_on_path("pkexec").empty())
+        reason += "; pkexec is not installed to give it (as root: setcap cap_net_raw+ep " + path + ")";
+    return reason;
+}
+
+Result<RightsGiven> obtain_capture_rights(const std::vector<std::string>&)
+{
+    auto helper = capture_helper_path();
+    if (!helper)
+        return Error::from_literal(ErrorKind::NotFound, "the capture helper cannot be found: " + helper.error().display());
+    auto given = give_capture_rights_to_helper(helper.value());
+    if (!given)
+        return given.error();
+    return RightsGiven::ToHelper;
+}
+
+Result<void> give_capture_rights_to_helper(const std::filesystem::path& helper)
+{
+    const std::string path = helper.string();
+    std::error_code ec;
+    if (!std::filesystem::exists(helper, ec))
+        return Error::from_literal(ErrorKind::NotFound, "the capture helper " + path + " is missing");
     std::string setcap = find_setcap();
     if (setcap.empty())
-        return Error::from_literal(ErrorKind::NotFound, "setcap is not installed");
-    // Running the whole GTK program as root is wrong, so only the one file
-    // capability is granted, and the program starts again as the same user.
-    auto prompt = spawn("pkexec", {setcap, "cap_net_raw+ep", exe.value().string()}, true);
-    if (!prompt)
-        return prompt.error();
-    auto status = wait_exit_status(prompt.value());
-    if (!status)
-        return status.error();
-    if (status.value() != 0)
-        return Error::from_literal(ErrorKind::Os, "the capture rights were not granted");
-    // A mount that ignores file capabilities (nosuid) would leave the new copy
-    // without them; it must not ask again and again, so it is told not to ask.
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-        if (!std::string_view(*e).starts_with("ZV_BEZ_SPRAVCE="))
-            env_text.emplace_back(*e);
-    }
-    env_text.emplace_back("ZV_BEZ_SPRAVCE=");
-    std::vector<char*> env;
-    for (auto& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    auto again = spawn(exe.value().string(), args, false, env.data());
-    if (!again)
-        return again.error();
+        return Error::from_literal(ErrorKind::NotFound, "setcap is not installed (package libcap2-bin)");
+    std::string pkexec = find_on_path("pkexec");
+    if (pkexec.empty())
+        return Error::from_literal(ErrorKind::NotFound,
+                                   "pkexec is not installed, so the capture helper cannot be given cap_net_raw "
+                                   "(as root: setcap cap_net_raw+ep " + path + ")");
+    // Only the small helper gets the capability: the program, with its web
+    // view, stays an ordinary process (a file capability would put it in
+    // secure mode, where GLib refuses the session bus).
+    auto ran = run_program(pkexec, {setcap, "cap_net_raw+ep", path});
+    if (!ran)
+        return Error::from_literal(ErrorKind::Os, "pkexec could not be started: " + ran.error().display());
+    const auto& out = ran.value();
+    if (out.exit_code == pkexec_not_authorised)
+        return Error::from_literal(ErrorKind::Os, "the request for capture rights was refused or dismissed" +
+                                                      first_line_of(out.err));
+    if (out.exit_code == pkexec_no_authentication)
+        return Error::from_literal(ErrorKind::Os,
+                                   "no authentication agent answered, or the authentication failed" +
+                                       first_line_of(out.err));
+    if (out.exit_code != 0)
+        return Error::from_literal(ErrorKind::Os, "setcap failed with exit code " + std::to_string(out.exit_code) +
+                                                      first_line_of(out.err));
+    if (!file_has_capture_capability(helper))
+        return Error::from_literal(ErrorKind::Os, "setcap succeeded but " + path +
+                                                      " shows no capability (a file system without extended "
+                                                      "attributes?)");
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platforma/proces.hpp"
 
+#include "platforma/opravneni.hpp"
 #include "platforma/windows/child_process_windows.hpp"
 #include "platforma/windows/text_windows.hpp"
 
@@ -43,7 +44,11 @@ Result<std::filesystem::path> current_executable()
     }
 }
 
-Result<void> relaunch_with_capture_rights(const std::vector<std::string>& args)
+bool has_capture_rights() { return zv::is_elevated(); }
+
+std::optional<std::string> missing_capture_rights_reason() { return std::nullopt; }
+
+Result<RightsGiven> obtain_capture_rights(const std::vector<std::string>& args)
 {
     auto exe = current_executable();
     if (!exe)
@@ -63,9 +68,10 @@ Result<void> relaunch_with_capture_rights(const std::vector<std::string>& args)
     info.lpFile = exe.value().c_str();
     info.lpParameters = parameters.c_str();
     info.nShow = SW_SHOWNORMAL;
+    // The prompt itself told the user; the answer carries no reason of its own.
     if (!ShellExecuteExW(&info))
-        return windows::last_os_error();
-    return {};
+        return Error::from_os(static_cast<int>(GetLastError()), "");
+    return RightsGiven::Relaunched;
 }
 
 } // namespace zv::platforma

@@ -20,8 +20,10 @@
 //     the main loop the same way events are delivered. Every call is
 //     answered exactly once, also on errors (a dropped reply leaves the
 //     page's promise hanging).
-//  4. The permission walk test (tests/shell/facility/registry_test.cpp) fails
-//     while a permitted command has no entry in any facility's table.
+//  4. The permission walk test (tests/shell/gtk/facility_walk_test.cpp) fails
+//     while a permitted command has no entry in any facility's table (http and
+//     updater are left out there until their factories are registered).
+//  A facility of NotSupported commands only: make_table_only_facility.
 
 #include "kontext/kontext.hpp"
 #include "prikazy/dispatch.hpp"

@@ -2,6 +2,7 @@
 // folders by the numbers the pages' path module uses.
 
 #include "kontext/kontext.hpp"
+#include "platforma/prostredi.hpp"
 #include "platforma/slozky.hpp"
 #include "platforma/stazene.hpp"
 #include "shell/facility/registry.hpp"
@@ -57,12 +58,12 @@ Result<fs::path> base_folder(int number)
         return with_id(platforma::roaming_data_folder());
     case BaseDirectory::AppLocalData:
         return with_id(platforma::local_data_folder());
-    case BaseDirectory::Home: {
-        auto roaming = platforma::roaming_data_folder();
-        if (!roaming)
-            return roaming;
-        return roaming.value().parent_path();
-    }
+    case BaseDirectory::Home:
+        for (const char* name : {"HOME", "USERPROFILE"}) {
+            if (auto v = environment_variable(name); v && fs::path(*v).is_absolute())
+                return fs::path(*v);
+        }
+        return Error::from_literal(ErrorKind::NotFound, "the home folder is not known");
     }
     return Error::from_literal(ErrorKind::Unsupported,
                                "the folder number " + std::to_string(number) + " has no place on this system");

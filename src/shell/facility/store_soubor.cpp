@@ -64,6 +64,8 @@ Result<StoreFile> read_store_file(const std::filesystem::path& file)
             return Error::from_literal(ErrorKind::Io, "cannot look at " + file.string() + ": " + ec.message());
         return StoreFile{};
     }
+    if (!std::filesystem::is_regular_file(file, ec))
+        return Error::from_literal(ErrorKind::Io, file.string() + " is not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return Error::from_literal(ErrorKind::Io, "cannot read " + file.string());

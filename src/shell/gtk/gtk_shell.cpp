@@ -391,9 +391,9 @@ public:
         g_main_loop_quit(m_loop);
     }
 
-    std::optional<std::string> relaunch_elevated(const std::vector<std::string>& args) override
+    CaptureRightsStep obtain_capture_rights(const std::vector<std::string>& args) override
     {
-        return zv::relaunch_elevated(args);
+        return zv::obtain_capture_rights(args);
     }
 
     Result<void> open_path(const std::filesystem::path& folder) override

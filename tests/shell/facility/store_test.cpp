@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include <fstream>
 
 namespace zv::facility {
 namespace {
@@ -174,19 +172,29 @@ TEST_F(StoreFacilityTest, NamesOutsideTheFolderAndUnknownHandlesAreRefused)
     EXPECT_EQ(no_key.text, "invalid args `key` for command `set`: expected a text");
 }
 
-#ifndef _WIN32
+TEST_F(StoreFacilityTest, AFolderInTheFilesPlaceIsAnErrorAndIsLeftAlone)
+{
+    std::filesystem::create_directories(m_folder / "mapy.json" / "uvnitr");
+    auto a = call("load", {{"path", "mapy.json"}});
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.text.find("is not a file"), std::string::npos) << a.text;
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder / "mapy.json" / "uvnitr"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "mapy.json.corrupt"));
+}
+
 TEST_F(StoreFacilityTest, AFileThatCannotBeReadIsAnErrorAndIsLeftAlone)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     std::filesystem::create_directories(m_folder);
     m_dir.write("cz.brindlemoor.app/zamceny.json", R"({"a":1})");
     std::filesystem::permissions(m_folder / "zamceny.json", std::filesystem::perms::none);
+    if (std::ifstream(m_folder / "zamceny.json").is_open()) {
+        std::filesystem::permissions(m_folder / "zamceny.json", std::filesystem::perms::owner_all);
+        GTEST_SKIP() << "this user reads every file";
+    }
     EXPECT_FALSE(call("load", {{"path", "zamceny.json"}}).ok);
     std::filesystem::permissions(m_folder / "zamceny.json", std::filesystem::perms::owner_all);
     EXPECT_EQ(m_dir.read("cz.brindlemoor.app/zamceny.json"), R"({"a":1})");
 }
-#endif
 
 } // namespace
 } // namespace zv::facility

@@ -146,6 +146,12 @@ TEST_F(PortableFacilities, PathTextsAreWorkedOutWithoutTouchingFiles)
     EXPECT_EQ(call("plugin:path|is_absolute", {{"path", "a/b"}}).text, "false");
     EXPECT_EQ(call("plugin:path|normalize", {{"path", "/a/./b/../c"}}).text, "\"/a/c\"");
     EXPECT_FALSE(call("plugin:path|resolve_directory", {{"directory", 99}}).ok);
+    auto config = call("plugin:path|resolve_directory", {{"directory", 13}, {"path", "nastaveni.json"}});
+    ASSERT_TRUE(config.ok) << config.text;
+    EXPECT_TRUE(json::parse(config.text).get<std::string>().ends_with("/cz.brindlemoor.app/nastaveni.json"));
+    auto home = call("plugin:path|resolve_directory", {{"directory", 21}});
+    ASSERT_TRUE(home.ok) << home.text;
+    EXPECT_EQ(json::parse(home.text), std::getenv("HOME"));
 }
 
 } // namespace

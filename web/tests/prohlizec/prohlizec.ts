@@ -23,6 +23,8 @@ export interface Otevreni {
   cesta?: string;
   // Installs page.clock at this time before the page loads.
   cas?: Date;
+  // A script run in the page before the fake bridge (stand-ins of browser facilities).
+  pred?: () => void;
 }
 
 export async function otevri(prohlizec: Browser, o: Otevreni = {}): Promise<{ kontext: BrowserContext; stranka: Page }> {
@@ -32,6 +34,7 @@ export async function otevri(prohlizec: Browser, o: Otevreni = {}): Promise<{ ko
     viewport: { width: o.sirka ?? 1280, height: o.vyska ?? 800 }
   });
   if (o.cas) await kontext.clock.install({ time: o.cas });
+  if (o.pred) await kontext.addInitScript(o.pred);
   await kontext.addInitScript(fakeBridge, { sluzba: inject('adresaSluzby'), ...(o.setup ?? {}) });
   const stranka = await kontext.newPage();
   const chyby: string[] = [];

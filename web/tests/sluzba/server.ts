@@ -1,5 +1,6 @@
 // The fake service for browser tests: answers what the service's and the publisher's hosts would, from
 // fixtures, on loopback. A request arrives as /<host>/<path>; routes match on the path.
+import { createHash } from 'node:crypto';
 import { readFileSync, existsSync } from 'node:fs';
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -33,8 +34,41 @@ const poe2: Trasa = (p) => {
   return { status: 200, telo, hlavicky: { etag } };
 };
 
+// The account API: the sign-in's PKCE proof is checked (S256 of the verifier must be the challenge the
+// test registered), the data call answers the sections kept here, uploads are recorded.
+const ucet = {
+  challenge: null as string | null,
+  token: 'token-1',
+  sekce: {} as Record<string, { data: unknown; verze: number; zmeneno: string }>,
+  nahrano: [] as { sekce: string; telo: unknown }[],
+  stav401: false
+};
+const ucetTrasa: Trasa = (p) => {
+  if (!p.cesta.startsWith('/api/app/ucet/')) return null;
+  if (p.cesta === '/api/app/ucet/token') {
+    const b = JSON.parse(p.telo || '{}') as { code?: string; verifier?: string };
+    const s256 = createHash('sha256').update(b.verifier ?? '').digest('base64url');
+    if (!ucet.challenge || s256 !== ucet.challenge || !b.code) return { status: 400, telo: { chyba: 'pkce' } };
+    return { status: 200, telo: { token: ucet.token, jmeno: 'Jan Novák' } };
+  }
+  if (p.hlavicky.authorization !== `Bearer ${ucet.token}` || ucet.stav401) return { status: 401, telo: {} };
+  if (p.cesta === '/api/app/ucet/data') return { status: 200, telo: { jmeno: 'Jan Novák', sekce: ucet.sekce } };
+  const m = /^\/api\/app\/ucet\/data\/(\w+)$/.exec(p.cesta);
+  if (m && p.metoda === 'PUT') {
+    const b = JSON.parse(p.telo) as { data: unknown; verze: number; zmeneno: string };
+    ucet.nahrano.push({ sekce: m[1], telo: b });
+    const nyni = ucet.sekce[m[1]];
+    if (nyni && nyni.verze !== b.verze) return { status: 409, telo: {} };
+    ucet.sekce[m[1]] = { data: b.data, verze: (nyni?.verze ?? 0) + 1, zmeneno: b.zmeneno };
+    return { status: 200, telo: { verze: ucet.sekce[m[1]].verze } };
+  }
+  if (p.cesta === '/api/app/ucet/odhlasit') return { status: 204 };
+  return null;
+};
+
 const trasy: Trasa[] = [
   poe2,
+  ucetTrasa,
   (p) => {
     if (p.cesta !== '/api/app/rozvrh') return null;
     const soubor = `${fixtures}rozvrh/${p.dotaz.get('region') ?? ''}.json`;
@@ -68,8 +102,14 @@ export async function spustSluzbu(): Promise<{ adresa: string; zavri: () => Prom
       prepsane.set(n.cesta, { status: n.status, telo: n.telo });
       return void res.writeHead(204).end();
     }
+    if (host === '__ucet') {
+      if (req.method === 'POST') Object.assign(ucet, JSON.parse(telo));
+      res.writeHead(200, { 'content-type': 'application/json' });
+      return void res.end(JSON.stringify(ucet));
+    }
     if (host === '__reset') {
       prepsane.clear();
+      Object.assign(ucet, { challenge: null, sekce: {}, nahrano: [], stav401: false });
       return void res.writeHead(204).end();
     }
     const klic = cesta + url.search;

@@ -11,6 +11,7 @@ import { poslouchej } from '../shell/event';
 import * as store from '../shell/store';
 import { LOKALNI, ctiLokalni, smazLokalni, zapisLokalni } from '../stores/lokalni';
 import { SOUBORY, storeGet, storeSet } from '../stores/uloziste';
+import { DOMENA_SLUZBY } from '../sluzba/adresy';
 import { cachedFetchJson } from '../sluzba/stahovani';
 import type { CachedResult } from '../sit/cachedFetchJson';
 import { KLIC_KMENU, kmenPostavy, zaradKmen } from './orezCache';
@@ -25,8 +26,8 @@ function loguj(co: string, e?: unknown) {
   console.warn(`${co}:`, e);
 }
 
-// The service's own web site (character pages, the summary's closing line); a setting of the build.
-export const VYCHOZI_WEB = 'zv-app.example';
+// The service's own web site (character pages, the summary's closing line): the build's main web address.
+export const VYCHOZI_WEB = DOMENA_SLUZBY;
 
 export function readHosts(v: unknown): PublisherHosts {
   const o = v && typeof v === 'object' ? (v as Record<string, unknown>) : {};

@@ -12,10 +12,13 @@ export interface PublisherHosts {
   apiTw: string;
 }
 
+// The build's settings, the same as the program's HTTP scope (ZV_HOST_PUBLISHER_*); the store key
+// "vydavatel" of nastaveni.json may point them elsewhere (the tests' fake publisher).
+const env = (import.meta.env ?? {}) as Record<string, string | undefined>;
 export const VYCHOZI_HOSTY: PublisherHosts = {
-  hledani: 'https://search.aion2.publisher.example',
-  api: 'https://aion2.publisher.example',
-  apiTw: 'https://tw.aion2.publisher.example'
+  hledani: env.VITE_ZV_HOST_PUBLISHER_SEARCH_API || 'https://search-api.publisher.invalid',
+  api: env.VITE_ZV_HOST_PUBLISHER_AION2_API || 'https://aion2-api.publisher.invalid',
+  apiTw: env.VITE_ZV_HOST_PUBLISHER_TW_WEB || 'https://tw.publisher.invalid'
 };
 
 const SLUZBY = {

@@ -15,6 +15,7 @@ export const OBRAZOVKY: Record<string, Nacti> = {
   timery: () => import('../timery/Timery.svelte'),
   checklist: () => import('../checklist/Checklist.svelte'),
   overlaye: () => import('../overlaye/Overlaye.svelte'),
+  buffy: () => import('../buffy/Buffy.svelte'),
   'poe2-pruvodce': () => import('../poe2/Pruvodce.svelte'),
   'poe2-postava': () => import('../poe2/Postava.svelte'),
   'poe2-nastaveni': () => import('../poe2/Nastaveni.svelte'),

@@ -158,7 +158,8 @@ export class AppController {
     invoke('boj_buffy').then((b) => b && this.rozsireni.prijmiBuffy(b), () => {});
     // 10. The overlays' events.
     this.poslouchej('overlay-vzhled', (d: { id: OverlayId; pruhlednost?: number; meritko?: number }) => void this.nastavVzhledOverlaye(d));
-    this.poslouchej('overlay-pripraven', () => void this.rozesliStav());
+    // A new overlay window needs the state even when nothing changed.
+    this.poslouchej('overlay-pripraven', () => void this.rozesliStav(true));
     // The overlays send their id as the payload.
     const idZ = (d: unknown) => (typeof d === 'string' ? d : (d as { id?: string } | null)?.id) as OverlayId;
     this.poslouchej('overlay-zavrit', (d: unknown) => {
@@ -437,7 +438,11 @@ export class AppController {
   }
 
   // The state every overlay lives from; the tools add their members through their parts.
-  async rozesliStav(): Promise<void> {
+  // The last state sent: a broadcast whose content did not change is skipped, since the state (the whole
+  // active map among it) is rebuilt on every loop turn and position change.
+  private posledniStav = '';
+
+  async rozesliStav(vynutit = false): Promise<void> {
     const rozlozeni: Record<string, unknown> = {};
     const vzhled: Record<string, unknown> = {};
     for (const id of idOverlayu(this.poe2)) {
@@ -460,6 +465,9 @@ export class AppController {
       aktivniMapa: null
     };
     for (const [, cast] of this.vsechnyCasti) Object.assign(stav, cast.doStavu?.() ?? {});
+    const text = JSON.stringify(stav);
+    if (!vynutit && text === this.posledniStav) return;
+    this.posledniStav = text;
     await posliVsem('stav', stav).catch((e) => loguj('stav', e));
   }
 

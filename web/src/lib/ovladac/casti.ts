@@ -3,6 +3,8 @@
 // every part before `init`, runs their `init` after its own steps, their `spust` once the page has started,
 // and their `smycka` in every loop turn.
 import { AktualizaceOvladac } from '../aktualizace/ovladac.svelte';
+import { BuffyOvladac } from '../buffy/ovladac.svelte';
+import { UcetOvladac } from '../ucet/ovladac.svelte';
 import { ChecklistOvladac } from '../checklist/ovladac.svelte';
 import { OverlayeOvladac } from '../overlaye/ovladac.svelte';
 import { poe2 } from '../poe2/ovladac.svelte';
@@ -27,6 +29,8 @@ export const TOVARNY_CASTI = {
   checklist: (c: AppController) => new ChecklistOvladac(c),
   aktualizace: (c: AppController) => new AktualizaceOvladac(c),
   overlaye: (c: AppController) => new OverlayeOvladac(c),
+  buffy: (c: AppController) => new BuffyOvladac(c),
+  ucet: (c: AppController) => new UcetOvladac(c),
   // The Path of Exile 2 tools have one controller of their own; with the tools switched off it never starts.
   poe2: (c: AppController) => ({ init: () => (c.poe2 ? poe2.init() : undefined) }),
   cteni: (c: AppController) => new CteniOvladac(c),

@@ -3,10 +3,11 @@
 import type { Component } from 'svelte';
 import type { ObrazovkaProps } from '../obrazovky/registr';
 import IndikatorCteni from '../cteni/IndikatorCteni.svelte';
+import TlacitkoUctu from '../ucet/TlacitkoUctu.svelte';
 
 export const DOPLNKY_HLAVICKY: { cteni?: Component<ObrazovkaProps>; ucet?: Component<ObrazovkaProps> } = {
   cteni: IndikatorCteni,
-  // ucet: TlacitkoUctu,
+  ucet: TlacitkoUctu
 };
 
 // Addresses of the maker's web site, the games' web sections and the community invitation.

@@ -3,7 +3,9 @@
 import type { Component } from 'svelte';
 import type { ObrazovkaProps } from '../../obrazovky/registr';
 import NahravkyPanel from '../../cteni/NahravkyPanel.svelte';
+import UcetSekce from '../../ucet/UcetSekce.svelte';
 
 export const NASTAVENI_SEKCE: { ucet?: Component<ObrazovkaProps>; ladeni?: Component<ObrazovkaProps> } = {
+  ucet: UcetSekce,
   ladeni: NahravkyPanel
 };

@@ -24,7 +24,6 @@ export default {
   'armory.prehled': 'Přehled',
   'armory.zlepsit': 'Co zlepšit',
   'armory.zlepsitJenGlobal': 'Rozbor postavy je zatím jen pro globální regiony.',
-  'armory.zlepsitPozdeji': 'Rozbor postavy se připravuje.',
   'armory.level': 'Úroveň',
   'armory.cp': 'Bojová síla',
   'armory.itemLevel': 'Úroveň výbavy',

@@ -25,7 +25,6 @@ export default {
   'armory.prehled': 'Übersicht',
   'armory.zlepsit': 'Was verbessern',
   'armory.zlepsitJenGlobal': 'Die Charakteranalyse gibt es nur für die globalen Regionen.',
-  'armory.zlepsitPozdeji': 'Die Charakteranalyse ist in Vorbereitung.',
   'armory.level': 'Stufe',
   'armory.cp': 'Kampfkraft',
   'armory.itemLevel': 'Ausrüstungsstufe',

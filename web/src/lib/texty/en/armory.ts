@@ -25,7 +25,6 @@ export default {
   'armory.prehled': 'Overview',
   'armory.zlepsit': 'What to improve',
   'armory.zlepsitJenGlobal': 'The character analysis is available for the global regions only.',
-  'armory.zlepsitPozdeji': 'The character analysis is on its way.',
   'armory.level': 'Level',
   'armory.cp': 'Combat power',
   'armory.itemLevel': 'Item level',

@@ -8,6 +8,9 @@ import svet from './svet';
 import timery from './timery';
 import overlaye from './overlaye';
 import poe2 from './poe2';
+import buffy from './buffy';
+import ucet from './ucet';
+import rozbor from './rozbor';
 import boj from './boj';
 import cteni from './cteni';
 import armory from './armory';
@@ -22,6 +25,9 @@ export const soubory = {
   svet,
   overlaye,
   poe2,
+  buffy,
+  ucet,
+  rozbor,
   boj,
   cteni,
   armory
