@@ -1,12 +1,12 @@
-// Adds a folder of real pictures to the built pages, under the paths the pages ask for
-// (/hry/, /ikony-*/, /podpora/). Only those folders and picture files are taken, so the
-// folder can never replace a page or a script.
+// Adds a folder of real pictures to the built pages, under the paths the pages ask for (/hry/,
+// /ikony-*/, /podpora/; /ikony-nastroju/ holds the tools' own icons). Only those folders and picture
+// files are taken, so the folder can never replace a page or a script.
 // Usage: node obrazky.mjs <pictures folder> <built pages folder>
 import { copyFileSync, lstatSync, mkdirSync, readdirSync } from 'node:fs';
 import { extname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-export const SLOZKY = ['hry', 'ikony-skillu', 'ikony-petu', 'ikony-buffu', 'ikony-trid', 'ikony-men', 'ikony-mapy', 'podpora'];
+export const SLOZKY = ['hry', 'ikony-nastroju', 'ikony-skillu', 'ikony-petu', 'ikony-buffu', 'ikony-trid', 'ikony-men', 'ikony-mapy', 'podpora'];
 const PRIPONY = new Set(['.webp', '.png', '.jpg', '.jpeg', '.svg']);
 const JMENO = /^[A-Za-z0-9][A-Za-z0-9._@-]*$/;
 

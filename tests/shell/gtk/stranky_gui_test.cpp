@@ -20,6 +20,7 @@
 #include <iostream>
 #include <sstream>
 #include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" const char* __lsan_default_suppressions()
@@ -71,8 +72,9 @@ public:
     }
     void TearDown() override
     {
-        if (wm_pid > 0)
-            ::kill(wm_pid, SIGTERM);
+        // Gone before the next window test starts on the same display.
+        if (wm_pid > 0 && ::kill(wm_pid, SIGTERM) == 0)
+            ::waitpid(wm_pid, nullptr, 0);
         std::filesystem::remove_all(home);
     }
 
@@ -181,10 +183,12 @@ TEST_F(Pages, ANewUsersIntroductionAndALanguageChangeLandInTheStoreFile)
     ASSERT_TRUE(wait_for("[data-jazyk-stranky=de]"));
     EXPECT_EQ(page("return document.querySelector('[data-menu=knihovna]').textContent.trim();"), "\"▦Spielebibliothek\"");
     // The tray got its labels in the new language.
-    bool tray_de = false;
-    for (auto& [name, args] : m_calls)
-        tray_de = tray_de || (name == "nastav_listu" && args.value("konec", "") == "Beenden");
-    EXPECT_TRUE(tray_de);
+    EXPECT_TRUE(pump_until([&] {
+        for (auto& [name, args] : m_calls)
+            if (name == "nastav_listu" && args.value("konec", "") == "Beenden")
+                return true;
+        return false;
+    }));
 }
 
 TEST_F(Pages, AShortcutThePagesRegisterFiresOnAKeyPress)
@@ -244,9 +248,7 @@ TEST_F(Pages, FirstPaintOfTheMainPage)
     auto figures = page("const m = (n) => performance.getEntriesByName(n)[0]?.startTime ?? null;"
                         "const n = performance.getEntriesByType('navigation')[0];"
                         "return { domContentLoaded: n ? n.domContentLoadedEventEnd : null,"
-                        " pageScript: m('zv-skript'), firstScreenFrame: m('zv-prvni-snimek'), mainLayoutFrame: m('zv-hlavni-snimek'),"
-                        " resources: performance.getEntriesByType('resource').length,"
-                        " lastResource: Math.max(...performance.getEntriesByType('resource').map((r) => r.responseEnd)) };");
+                        " pageScript: m('zv-skript'), firstScreenFrame: m('zv-prvni-snimek'), mainLayoutFrame: m('zv-hlavni-snimek') };");
     std::cout << "first paint figures (ms since the page's navigation start): " << figures
               << "; main layout present " << shown << " ms after the shell was created\n";
     RecordProperty("figures", figures);

@@ -512,6 +512,13 @@ export class AppController {
   regionNazev(id: string): string {
     return regionNazev(id, this.nastaveni.jazyk);
   }
+
+  // The schedule's name of an event, or its id.
+  nazevEventu(id: string): string {
+    const nazvy = (this.rozvrh as { nazvy?: Record<string, unknown> } | null)?.nazvy;
+    const n = nazvy && Object.hasOwn(nazvy, id) ? nazvy[id] : undefined;
+    return typeof n === 'string' ? n : id;
+  }
 }
 
 async function nactiNastaveni(): Promise<Nastaveni> {

@@ -32,7 +32,7 @@ export const TOVARNY_CASTI = {
   buffy: (c: AppController) => new BuffyOvladac(c),
   ucet: (c: AppController) => new UcetOvladac(c),
   // The Path of Exile 2 tools have one controller of their own; with the tools switched off it never starts.
-  poe2: (c: AppController) => ({ init: () => (c.poe2 ? poe2.init() : undefined) }),
+  poe2: (c: AppController) => ({ spust: () => (c.poe2 ? poe2.init() : undefined) }),
   cteni: (c: AppController) => new CteniOvladac(c),
   armory: (c: AppController) => new ArmoryOvladac(c),
 } satisfies Record<string, (c: AppController) => CastOvladace>;
