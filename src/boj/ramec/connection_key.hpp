@@ -25,7 +25,7 @@ struct ConnectionKey {
 private:
     static bool same(const std::array<std::uint8_t, 4>& a, const std::array<std::uint8_t, 4>& b)
     {
-        return (a[0] ^ b[0] | a[1] ^ b[1] | a[2] ^ b[2] | a[3] ^ b[3]) == 0;
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
     }
 };
 

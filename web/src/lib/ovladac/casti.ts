@@ -6,6 +6,7 @@ import { AktualizaceOvladac } from '../aktualizace/ovladac.svelte';
 import { BuffyOvladac } from '../buffy/ovladac.svelte';
 import { UcetOvladac } from '../ucet/ovladac.svelte';
 import { ChecklistOvladac } from '../checklist/ovladac.svelte';
+import { MapyOvladac } from '../mapa/ovladac.svelte';
 import { OverlayeOvladac } from '../overlaye/ovladac.svelte';
 import { poe2 } from '../poe2/ovladac.svelte';
 import { TimeryOvladac } from '../timery/ovladac.svelte';
@@ -29,6 +30,7 @@ export const TOVARNY_CASTI = {
   checklist: (c: AppController) => new ChecklistOvladac(c),
   aktualizace: (c: AppController) => new AktualizaceOvladac(c),
   overlaye: (c: AppController) => new OverlayeOvladac(c),
+  mapa: (c: AppController) => new MapyOvladac(c),
   buffy: (c: AppController) => new BuffyOvladac(c),
   ucet: (c: AppController) => new UcetOvladac(c),
   // The Path of Exile 2 tools have one controller of their own; with the tools switched off it never starts.

@@ -8,6 +8,8 @@ import svet from './svet';
 import timery from './timery';
 import overlaye from './overlaye';
 import poe2 from './poe2';
+import mapa from './mapa';
+import pety from './pety';
 import buffy from './buffy';
 import ucet from './ucet';
 import rozbor from './rozbor';
@@ -25,6 +27,8 @@ export const soubory = {
   svet,
   overlaye,
   poe2,
+  mapa,
+  pety,
   buffy,
   ucet,
   rozbor,
