@@ -29,13 +29,13 @@ list(APPEND zv_web_inputs
   "${zv_web_src}/svelte.config.js" "${zv_web_src}/vite.config.ts" "${zv_web_src}/tsconfig.json"
   "${zv_web_src}/scripts/zabal.mjs" "${zv_web_src}/scripts/obrazky.mjs")
 
-# npm ci writes node_modules/.package-lock.json last, so it marks a finished install.
-add_custom_command(
-  OUTPUT "${zv_web_src}/node_modules/.package-lock.json"
-  COMMAND "${ZV_NPM}" ci --no-audit --no-fund --loglevel=error
-  DEPENDS "${zv_web_src}/package.json" "${zv_web_src}/package-lock.json"
-  WORKING_DIRECTORY "${zv_web_src}"
-  COMMENT "Installing the pages' packages (npm ci)"
+# Checked on every build, installed only when the packages changed; the stamp
+# changes only then, so the pages are not packed again for another build's install.
+add_custom_target(zv_web_packages
+  COMMAND "${CMAKE_COMMAND}" "-DZV_NPM=${ZV_NPM}" "-DZV_WEB=${zv_web_src}" "-DZV_STAMP=${zv_web_gen}/baliky.stamp"
+          -P "${zv_web_src}/npm_ci.cmake"
+  BYPRODUCTS "${zv_web_gen}/baliky.stamp"
+  COMMENT "Checking the pages' packages"
   VERBATIM)
 
 add_custom_command(
@@ -47,7 +47,7 @@ add_custom_command(
   ${zv_web_data_copy}
   COMMAND "${ZV_NODE}" "${zv_web_src}/scripts/zabal.mjs" "${zv_web_gen}/out"
           "${zv_web_gen}/stranky.bin" "${zv_web_gen}/vlozene_stranky_tabulka.cpp" zv_web_blob
-  DEPENDS "${zv_web_src}/node_modules/.package-lock.json" ${zv_web_inputs}
+  DEPENDS "${zv_web_gen}/baliky.stamp" ${zv_web_inputs}
   WORKING_DIRECTORY "${zv_web_src}"
   COMMENT "Building and packing the pages"
   VERBATIM)

@@ -115,7 +115,14 @@ protected:
                 return false;
             return true;
         };
-        hooks.close_requested = [](AppHandle& app, std::string_view label) { return hide_main_on_close(app, label); };
+        // The page's close button must reach the shell's close request; what the program then does with and
+        // without a tray host is the close rule's own test (okna_a_lista_gui_test). Here it only hides.
+        hooks.close_requested = [](AppHandle& app, std::string_view label) {
+            if (label != "main")
+                return false;
+            (void)app.hide_window(label);
+            return true;
+        };
         ShellOptions options;
         options.args = {"zv-app"};
         m_started = std::chrono::steady_clock::now();
@@ -231,7 +238,7 @@ TEST_F(Pages, TheWindowButtonsDoWhatTheySay)
     page("window.__ZV__.invoke('plugin:window|unminimize', {}); return true;");
     EXPECT_TRUE(pump_until([&] { return invoke("plugin:window|is_minimized") == false; }, 10s));
 
-    // Closing main only hides it: the program lives on in the tray.
+    // The close button asks the shell to close main, which this test's rule answers by hiding it.
     page("document.querySelector('[data-okno=zavrit]').click(); return true;");
     EXPECT_TRUE(pump_until([&] { return invoke("plugin:window|is_visible") == false; }, 10s));
     EXPECT_TRUE(m_shell->handle().has_window("main"));

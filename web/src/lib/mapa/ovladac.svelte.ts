@@ -152,6 +152,12 @@ export class MapyOvladac implements CastOvladace {
     await this.nastav('mamPety', [...this.mamPety]);
   }
 
+  // The account sync brings the whole list.
+  async nastavMamPety(list: string[]): Promise<void> {
+    this.mamPety = list;
+    await this.nastav('mamPety', [...list]);
+  }
+
   async prepniSebranou(id: string): Promise<void> {
     await this.nastavSebrane(this.sebrane.includes(id) ? this.sebrane.filter((s) => s !== id) : [...this.sebrane, id]);
   }
