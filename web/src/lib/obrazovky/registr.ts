@@ -27,4 +27,6 @@ export const OBRAZOVKY: Record<string, Nacti> = {
   'poe2-vyveska': () => import('../poe2/Vyveska.svelte'),
   'poe2-kampan': () => import('../poe2/Kampan.svelte'),
   'poe2-predmet': () => import('../poe2/Predmet.svelte'),
+  boj: () => import('../boj/Boj.svelte'),
+  armory: () => import('../armory/Armory.svelte'),
 };

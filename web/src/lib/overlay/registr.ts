@@ -18,4 +18,5 @@ export const PANELY: Record<string, Nacti> = {
   'poe2-krok': () => import('../poe2/KrokPanel.svelte'),
   'poe2-obchod': () => import('../poe2/ObchodPanel.svelte'),
   'poe2-kurzy': () => import('../poe2/KurzyPanel.svelte'),
+  boj: () => import('../boj/BojPanel.svelte'),
 };

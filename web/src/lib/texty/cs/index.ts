@@ -13,6 +13,9 @@ import pety from './pety';
 import buffy from './buffy';
 import ucet from './ucet';
 import rozbor from './rozbor';
+import boj from './boj';
+import cteni from './cteni';
+import armory from './armory';
 
 export const soubory = {
   ramec,
@@ -28,7 +31,10 @@ export const soubory = {
   pety,
   buffy,
   ucet,
-  rozbor
+  rozbor,
+  boj,
+  cteni,
+  armory
 };
 
 export const cs = Object.assign({}, ...Object.values(soubory)) as UnionToIntersection<
