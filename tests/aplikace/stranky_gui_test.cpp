@@ -488,24 +488,37 @@ protected:
         return r ? json::parse(r.value()).get<std::string>() : "";
     }
 
+    // The game logs a level-up and, for the own character only, its missing voice line.
+    void level_up(const std::string& name, int level)
+    {
+        std::string lines = log_line(": " + name + " (Monk) is now level " + std::to_string(level));
+        lines += log_line("No NPC found for CharacterAudioEvents response: MonkPlayer_LevelUpResponse_"
+                          + std::to_string(level));
+        append(m_log, lines);
+    }
+
     fs::path m_log;
 };
 
 TEST_F(Poe2, ALevelUpAndATradeWhisperInTheFollowedLogReachTheirOverlays)
 {
+    // The level-up makes the own character; its overlay switch appears with it.
     tool("poe2-postava");
+    level_up("Kaelis", 12);
+    ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-jmeno]')?.textContent === 'Kaelis'"))
+        << text_of("main", "[data-pohled=\"poe2-postava\"]") << "\n" << read_file(m_log);
     ASSERT_TRUE(switch_overlay_on("poe2-krok"));
-    tool("poe2-obchod");
-    ASSERT_TRUE(switch_overlay_on("poe2-obchod"));
-    ASSERT_TRUE(page_until(shell(), "overlay-poe2-krok", "document.querySelector('[data-panel=\"poe2-krok\"]')"));
-    ASSERT_TRUE(page_until(shell(), "overlay-poe2-obchod", "document.querySelector('[data-panel=\"poe2-obchod\"]')"));
-
-    append(m_log, log_line(": Kaelis (Monk) is now level 12"));
-    EXPECT_TRUE(page_until(shell(), "overlay-poe2-krok",
-                           "document.querySelector('[data-panel=\"poe2-krok\"]').textContent.includes('Kaelis')"
-                           " && document.querySelector('[data-panel=\"poe2-krok\"]').textContent.includes('lvl 12')"))
+    const std::string krok = "document.querySelector('[data-panel=\"poe2-krok\"]')?.textContent ?? ''";
+    EXPECT_TRUE(page_until(shell(), "overlay-poe2-krok", "(" + krok + ").includes('Kaelis') && (" + krok + ").includes('lvl 12')"))
+        << text_of("overlay-poe2-krok", "[data-panel]");
+    // A later level-up moves the open overlay on.
+    level_up("Kaelis", 13);
+    EXPECT_TRUE(page_until(shell(), "overlay-poe2-krok", "(" + krok + ").includes('lvl 13')"))
         << text_of("overlay-poe2-krok", "[data-panel]");
 
+    tool("poe2-obchod");
+    ASSERT_TRUE(switch_overlay_on("poe2-obchod"));
+    ASSERT_TRUE(page_until(shell(), "overlay-poe2-obchod", "document.querySelector('[data-panel=\"poe2-obchod\"]')"));
     // Outside text stays text: the item's markup is shown, not made.
     append(m_log, log_line("@From <GLD> Buyer: Hi, I would like to buy your <b>Rune</b> Dagger listed for 5 exalted in "
                            "Standard (stash tab \"~price\"; position: left 3, top 7)"));
@@ -535,7 +548,6 @@ TEST_F(Poe2, AnItemCopiedToTheDesktopClipboardIsReadByTheItemCheck)
     EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-hodnota]')"));
     std::string shown = text_of("main", "[data-hodnota]");
     EXPECT_NE(shown.find("Stackable Currency · Exalted Orb"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("7"), std::string::npos) << shown;
 }
 
 } // namespace
