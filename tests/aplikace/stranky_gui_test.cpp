@@ -217,7 +217,7 @@ bool act_until(Act act, Done done, int attempts = 10, std::chrono::milliseconds 
     return false;
 }
 
-class Pages : public ::testing::Test {
+class PagesInTheShell : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -256,7 +256,7 @@ protected:
     std::unique_ptr<ProgramInProcess> m_program;
 };
 
-TEST_F(Pages, ALanguageChosenInTheSettingsIsSavedInTheSettingsFile)
+TEST_F(PagesInTheShell, ALanguageChosenInTheSettingsIsSavedInTheSettingsFile)
 {
     open_settings();
     ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-nastaveni-jazyk]')"));
@@ -272,7 +272,7 @@ TEST_F(Pages, ALanguageChosenInTheSettingsIsSavedInTheSettingsFile)
     EXPECT_EQ(read_settings().value("uvodHotovo", false), true);
 }
 
-TEST_F(Pages, TheTitleBarButtonsMinimiseMaximiseAndCloseTheWindow)
+TEST_F(PagesInTheShell, TheTitleBarButtonsMinimiseMaximiseAndCloseTheWindow)
 {
     if (!g_env->has_window_manager())
         GTEST_SKIP() << "no window manager (openbox) to minimise or maximise";
@@ -300,7 +300,7 @@ TEST_F(Pages, TheTitleBarButtonsMinimiseMaximiseAndCloseTheWindow)
     EXPECT_TRUE(m_program->handle().has_window("main"));
 }
 
-TEST_F(Pages, TheDefaultShortcutAltOneTogglesTheTimerOverlay)
+TEST_F(PagesInTheShell, TheDefaultShortcutAltOneTogglesTheTimerOverlay)
 {
     if (!has_tool("xdotool"))
         GTEST_SKIP() << "no xdotool";
@@ -316,11 +316,11 @@ TEST_F(Pages, TheDefaultShortcutAltOneTogglesTheTimerOverlay)
     EXPECT_TRUE(settings_until([](const json& s) { return !s["overlaye"]["timer"].value("zapnuto", true); }));
 }
 
-class Overlays : public Pages {
+class OverlaysInTheShell : public PagesInTheShell {
 protected:
     void SetUp() override
     {
-        Pages::SetUp();
+        PagesInTheShell::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         // The timer tool's overlay page holds the timer overlay's switch.
@@ -336,7 +336,7 @@ protected:
     std::string m_overlay;
 };
 
-TEST_F(Overlays, SwitchedOnItIsAKeepAboveSkipTaskbarWindowThatTakesNoFocus)
+TEST_F(OverlaysInTheShell, SwitchedOnItIsAKeepAboveSkipTaskbarWindowThatTakesNoFocus)
 {
     std::string props = run_capture("xprop -id " + m_overlay);
     EXPECT_NE(props.find("_NET_WM_STATE_ABOVE"), std::string::npos) << props;
@@ -352,7 +352,7 @@ TEST_F(Overlays, SwitchedOnItIsAKeepAboveSkipTaskbarWindowThatTakesNoFocus)
     EXPECT_TRUE(settings_until([](const json& s) { return s["overlaye"]["timer"].value("zapnuto", false); }));
 }
 
-TEST_F(Overlays, MovedInEditModeItsRectangleIsSavedWhenEditModeEnds)
+TEST_F(OverlaysInTheShell, MovedInEditModeItsRectangleIsSavedWhenEditModeEnds)
 {
     ASSERT_TRUE(page_click(shell(), "main", "[data-rezim-uprav]"));
     ASSERT_TRUE(page_until(shell(), "overlay-timer", "document.querySelector('[data-uprava=\"true\"]')"));
@@ -397,7 +397,7 @@ struct ClickTarget {
     ~ClickTarget() { gtk_widget_destroy(window); }
 };
 
-TEST_F(Overlays, OutsideEditModeAClickOverItReachesTheWindowUnderneath)
+TEST_F(OverlaysInTheShell, OutsideEditModeAClickOverItReachesTheWindowUnderneath)
 {
     ClickTarget target;
     std::string target_id;
@@ -450,11 +450,11 @@ void append(const fs::path& file, const std::string& text)
     out << text;
 }
 
-class Poe2 : public Pages {
+class Poe2InTheShell : public PagesInTheShell {
 protected:
     void SetUp() override
     {
-        Pages::SetUp();
+        PagesInTheShell::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         m_log = g_env->home / "game" / "logs" / "Client.txt";
@@ -500,7 +500,7 @@ protected:
     fs::path m_log;
 };
 
-TEST_F(Poe2, ALevelUpAndATradeWhisperInTheFollowedLogReachTheirOverlays)
+TEST_F(Poe2InTheShell, ALevelUpAndATradeWhisperInTheFollowedLogReachTheirOverlays)
 {
     // The level-up makes the own character; its overlay switch appears with it.
     tool("poe2-postava");
@@ -530,7 +530,7 @@ TEST_F(Poe2, ALevelUpAndATradeWhisperInTheFollowedLogReachTheirOverlays)
     EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-karta]')"));
 }
 
-TEST_F(Poe2, AnItemCopiedToTheDesktopClipboardIsReadByTheItemCheck)
+TEST_F(Poe2InTheShell, AnItemCopiedToTheDesktopClipboardIsReadByTheItemCheck)
 {
     if (!has_tool("xclip"))
         GTEST_SKIP() << "no xclip";
