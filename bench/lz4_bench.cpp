@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -65,31 +67,42 @@ const Bytes& input(int kind, std::size_t size)
     return cache.back().second;
 }
 
-void BM_Lz4Ours(benchmark::State& state)
+// Ours and liblz4's LZ4_decompress_safe timed in turns on the same block, a
+// round of each per step: drift of a shared machine touches both alike.
+// Reports each one's GB/s and ours as a share of liblz4's.
+void BM_Lz4OursAgainstLiblz4(benchmark::State& state)
 {
     const Bytes& data = input(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
     const Bytes block = compress(data);
     Bytes out(data.size());
+    // Enough decodes per round to outweigh the clock reads.
+    const int per_round = static_cast<int>(std::max<std::size_t>(1, (4u << 20) / data.size()));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, theirs{};
     for (auto _ : state) {
-        auto n = zv::decode_lz4_block(block, out);
-        benchmark::DoNotOptimize(n);
-        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < per_round; ++i) {
+            auto n = zv::decode_lz4_block(block, out);
+            benchmark::DoNotOptimize(n);
+            benchmark::ClobberMemory();
+        }
+        const auto t1 = Clock::now();
+        for (int i = 0; i < per_round; ++i) {
+            int n = LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()),
+                static_cast<int>(block.size()), static_cast<int>(out.size()));
+            benchmark::DoNotOptimize(n);
+            benchmark::ClobberMemory();
+        }
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        theirs += t2 - t1;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-}
-
-void BM_Lz4Liblz4(benchmark::State& state)
-{
-    const Bytes& data = input(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
-    const Bytes block = compress(data);
-    Bytes out(data.size());
-    for (auto _ : state) {
-        int n = LZ4_decompress_safe(reinterpret_cast<const char*>(block.data()), reinterpret_cast<char*>(out.data()),
-            static_cast<int>(block.size()), static_cast<int>(out.size()));
-        benchmark::DoNotOptimize(n);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    const double bytes = static_cast<double>(state.iterations()) * per_round * static_cast<double>(data.size());
+    const double ours_s = std::chrono::duration<double>(ours).count();
+    const double theirs_s = std::chrono::duration<double>(theirs).count();
+    state.counters["ours GB/s"] = bytes / ours_s / 1e9;
+    state.counters["liblz4 GB/s"] = bytes / theirs_s / 1e9;
+    state.counters["ours/liblz4"] = theirs_s / ours_s;
 }
 
 // Arguments: content (0 game-like, 1 random, 2 zeros), decompressed size.
@@ -102,5 +115,4 @@ void sizes(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_Lz4Ours)->Apply(sizes);
-BENCHMARK(BM_Lz4Liblz4)->Apply(sizes);
+BENCHMARK(BM_Lz4OursAgainstLiblz4)->Apply(sizes)->MinTime(0.5);

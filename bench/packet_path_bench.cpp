@@ -61,7 +61,7 @@ void run_flow(benchmark::State& state, const Bytes& stream)
 {
     constexpr std::size_t kSegment = 1400;
     zv::PacketPath path;
-    std::vector<zv::TimedMessage> dispatched;
+    std::vector<zv::TimedMessageView> dispatched; // as the processing loop takes them
     std::uint32_t sequence = 1000;
     std::size_t at = 0;
     std::uint64_t bytes = 0;

@@ -5,11 +5,20 @@ find_program(ZV_NPM npm REQUIRED)
 find_program(ZV_NODE node REQUIRED)
 
 set(zv_web_src "${CMAKE_CURRENT_LIST_DIR}")
+# Real pictures (game tiles, icons...) are not in the sources: the pages draw placeholders. A folder
+# with the subfolders hry/, ikony-*/ and podpora/ named here is added to the embedded pages.
+set(ZV_PICTURES_DIR "" CACHE PATH "Folder of pictures added to the embedded pages under /hry/, /ikony-*/, /podpora/")
 set(zv_web_gen "${CMAKE_BINARY_DIR}/generated/web")
 file(GLOB_RECURSE zv_web_inputs CONFIGURE_DEPENDS "${zv_web_src}/src/*")
+set(zv_web_pictures)
+if(ZV_PICTURES_DIR)
+  file(GLOB_RECURSE zv_web_pictures_inputs CONFIGURE_DEPENDS "${ZV_PICTURES_DIR}/*")
+  list(APPEND zv_web_inputs ${zv_web_pictures_inputs})
+  set(zv_web_pictures COMMAND "${ZV_NODE}" "${zv_web_src}/scripts/obrazky.mjs" "${ZV_PICTURES_DIR}" "${zv_web_gen}/out")
+endif()
 list(APPEND zv_web_inputs
   "${zv_web_src}/svelte.config.js" "${zv_web_src}/vite.config.ts" "${zv_web_src}/tsconfig.json"
-  "${zv_web_src}/scripts/zabal.mjs")
+  "${zv_web_src}/scripts/zabal.mjs" "${zv_web_src}/scripts/obrazky.mjs")
 
 # npm ci writes node_modules/.package-lock.json last, so it marks a finished install.
 add_custom_command(
@@ -25,6 +34,7 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${zv_web_gen}/out"
   COMMAND "${CMAKE_COMMAND}" -E env "ZV_WEB_OUT=${zv_web_gen}/out"
           "${ZV_NODE}" "${zv_web_src}/node_modules/vite/bin/vite.js" build --logLevel warn
+  ${zv_web_pictures}
   COMMAND "${ZV_NODE}" "${zv_web_src}/scripts/zabal.mjs" "${zv_web_gen}/out"
           "${zv_web_gen}/stranky.bin" "${zv_web_gen}/vlozene_stranky_tabulka.cpp" zv_web_blob
   DEPENDS "${zv_web_src}/node_modules/.package-lock.json" ${zv_web_inputs}

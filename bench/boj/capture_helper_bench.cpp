@@ -62,10 +62,10 @@ Received drain(PacketReceiver& receiver)
     Received r;
     for (;;) {
         auto got = receiver.receive_for(std::chrono::seconds(5));
-        if (got.status != ReceivedPacket::Status::Packet)
+        if (got.status != ReceivedSlab::Status::Packets)
             return r;
-        ++r.packets;
-        r.bytes += got.packet.data.size();
+        r.packets += got.slab.size();
+        r.bytes += got.slab.bytes();
     }
 }
 
@@ -77,8 +77,8 @@ void report(benchmark::State& state, const Received& total, std::uint64_t droppe
     state.counters["avg_bytes"] = total.packets ? static_cast<double>(total.bytes) / static_cast<double>(total.packets) : 0;
 }
 
-// A source thread in the program: copies each packet out of its receive
-// buffer and offers it to the channel.
+// A source thread in the program: reads each packet into a slab and hands
+// the slab over when it is full (under a flood nothing is left waiting).
 void InProcessSource(benchmark::State& state)
 {
     const auto& packets = workload(static_cast<int>(state.range(0)));
@@ -88,12 +88,25 @@ void InProcessSource(benchmark::State& state)
     for (auto _ : state) {
         auto channel = make_packet_channel();
         std::thread source([&, sender = std::move(channel.sender)]() mutable {
+            PacketSlab slab = sender.take_slab();
+            auto send = [&] {
+                const std::size_t n = slab.size();
+                if (sender.try_send(slab) == SendOutcome::Full) {
+                    dropped += n;
+                    slab.clear();
+                }
+            };
             for (std::size_t i = 0; i < count; ++i) {
                 const CapturedPacket& p = packets[i % packets.size()];
-                if (sender.try_send(CapturedPacket{p.data, p.source_index, p.capture_time, p.link_type})
-                    == SendOutcome::Full)
-                    ++dropped;
+                std::span<std::uint8_t> room = slab.room(p.data.size());
+                if (room.empty()) {
+                    send();
+                    room = slab.room(p.data.size());
+                }
+                std::copy(p.data.begin(), p.data.end(), room.begin());
+                slab.commit(p.data.size(), p.source_index, p.capture_time, p.link_type);
             }
+            send();
         });
         Received r = drain(channel.receiver);
         source.join();

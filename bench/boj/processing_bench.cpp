@@ -1,14 +1,22 @@
 // The processing thread's per-packet path, whole: channel, decoding, flows,
 // framing, dispatch, ticks. Foreign TCP traffic in packets/s, a game stream
-// in bytes/s; and the replay of a generated 1 GiB pcap as zv-prehraj
-// --rychle runs it.
+// in bytes/s; the whole road across threads (a source thread filling slabs,
+// the real channel, the real processing thread); crafted traffic against
+// ordinary traffic per byte; and the replay of a generated 1 GiB pcap as
+// zv-prehraj --rychle runs it.
 #include "boj/zpracovani/capture_consumer.hpp"
 #include "boj/zpracovani/replay.hpp"
 #include "podpora/game_frame_builder.hpp"
+#include "podpora/road_captures.hpp"
 #include "podpora/tcp_packet_builder.hpp"
 #include "spolecne/udalosti.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
@@ -58,14 +66,14 @@ Bytes game_stream(std::size_t size)
     return s;
 }
 
-// The game connection's packets: the stream cut into 1400-byte segments.
-std::vector<zv::CapturedPacket> game_packets(const Bytes& stream)
+// The game connection's packets: the stream cut into segments of `segment` bytes.
+std::vector<zv::CapturedPacket> game_packets(const Bytes& stream, std::size_t segment = 1400)
 {
     std::vector<zv::CapturedPacket> out;
     std::uint32_t seq = 1000;
-    for (std::size_t at = 0; at < stream.size(); at += 1400) {
+    for (std::size_t at = 0; at < stream.size(); at += segment) {
         Bytes payload(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                      stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + 1400)));
+                      stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + segment)));
         out.push_back({ipv4_tcp(2, 50000, 7777, seq, payload), 0, kStartUs + out.size(), 101});
         seq += static_cast<std::uint32_t>(payload.size());
     }
@@ -105,13 +113,13 @@ public:
     {
     }
     std::uint64_t now_ms() override { return m_real->now_ms(); }
-    zv::ReceivedPacket receive(zv::PacketReceiver& receiver, std::uint64_t deadline_ms) override
+    zv::ReceivedSlab receive(zv::PacketReceiver& receiver, std::uint64_t deadline_ms) override
     {
         if (m_next == m_packets.size()) {
             m_stop->store(true);
             return {};
         }
-        (void)m_sender.try_send(std::move(m_packets[m_next++]));
+        (void)m_sender.try_send(m_packets[m_next++]);
         // The real clock's receive, so the timed turn is the production turn.
         return m_real->receive(receiver, deadline_ms);
     }
@@ -157,6 +165,155 @@ void run_batch(benchmark::State& state, const std::vector<zv::CapturedPacket>& b
             benchmark::Counter(static_cast<double>(stream_bytes * state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     fs::remove_all(dir);
 }
+
+// The road as zv-prehraj --rychle and a live source run it: this thread is the
+// source and fills slabs, the processing thread runs on its own.
+void run_road(benchmark::State& state, const std::vector<zv::CapturedPacket>& packets, std::uint64_t payload_bytes)
+{
+    const fs::path dir = fs::temp_directory_path() / "zv-processing-bench-road";
+    fs::create_directories(dir);
+    std::uint64_t wire = 0;
+    for (const auto& p : packets)
+        wire += p.data.size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto boj = std::make_unique<zv::Boj>(zv::BojSetup{dir / "nahravky-boje", dir / "historie-boje.json", {}, {}});
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        auto channel = zv::make_packet_channel();
+        zv::PacketSender sender = std::move(channel.sender);
+        auto start = zv::consumer_start_for(*boj, std::move(channel.receiver), stop,
+                                            std::make_shared<std::atomic<std::uint64_t>>(0), "npcap",
+                                            std::make_shared<NullEmitter>());
+        boj->running->store(true);
+        state.ResumeTiming();
+        std::thread processing([start = std::move(start)]() mutable { zv::run_capture_consumer(std::move(start)); });
+        zv::PacketSlab slab = sender.take_slab();
+        for (const auto& p : packets) {
+            if (slab.append(p))
+                continue;
+            while (sender.try_send(slab) == zv::SendOutcome::Full)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            (void)slab.append(p);
+        }
+        while (sender.try_send(slab) == zv::SendOutcome::Full)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        slab = zv::PacketSlab{};
+        sender.release();
+        processing.join();
+        state.PauseTiming();
+        boj.reset();
+        state.ResumeTiming();
+    }
+    state.counters["packets/s"] =
+        benchmark::Counter(static_cast<double>(packets.size() * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["payload MB/s"] = benchmark::Counter(
+        static_cast<double>(payload_bytes * state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<std::int64_t>(wire * state.iterations()));
+    fs::remove_all(dir);
+}
+
+// Half game connection, half foreign connections, in segments of `segment` bytes.
+std::vector<zv::CapturedPacket> mixed_packets(std::size_t stream_bytes, std::size_t segment, std::uint64_t& payload)
+{
+    const Bytes stream = game_stream(stream_bytes);
+    auto game = game_packets(stream, segment);
+    std::mt19937 rng(5);
+    std::vector<std::uint32_t> seq(29, 1);
+    std::vector<zv::CapturedPacket> out;
+    payload = 0;
+    for (std::size_t i = 0; i < game.size(); ++i) {
+        payload += std::min(segment, stream.size() - i * segment);
+        out.push_back(std::move(game[i]));
+        Bytes noise(segment);
+        for (auto& b : noise)
+            b = static_cast<std::uint8_t>(rng() | 1);
+        const std::size_t c = i % 29;
+        out.push_back({ipv4_tcp(static_cast<std::uint32_t>(100 + c), static_cast<std::uint16_t>(20000 + c), 443, seq[c],
+                                noise),
+                       0, kStartUs + i, 101});
+        seq[c] += static_cast<std::uint32_t>(segment);
+        payload += segment;
+    }
+    return out;
+}
+
+void BM_RoadAcrossThreads1400(benchmark::State& state)
+{
+    static std::uint64_t payload = 0;
+    static const auto packets = mixed_packets(128u << 20, 1400, payload);
+    run_road(state, packets, payload);
+}
+
+void BM_RoadAcrossThreads46(benchmark::State& state)
+{
+    static std::uint64_t payload = 0;
+    static const auto packets = mixed_packets(8u << 20, 46, payload);
+    run_road(state, packets, payload);
+}
+
+// Crafted traffic (containers of 262,144 empty messages, 18 segments of
+// 60 KB out of order) against the game's ordinary traffic in packets of the
+// same size, each through the processing thread as in BM_GameStream;
+// interleaved, so that the machine's drift touches both alike.
+std::vector<zv::CapturedPacket> captured(const std::vector<zv::test::CraftedPacket>& in, std::uint64_t& bytes)
+{
+    std::vector<zv::CapturedPacket> out;
+    bytes = 0;
+    for (const auto& p : in) {
+        out.push_back({p.data, 0, p.captured_us, 1});
+        bytes += p.data.size();
+    }
+    return out;
+}
+
+double seconds_of_batch(const std::vector<zv::CapturedPacket>& batch)
+{
+    const fs::path dir = fs::temp_directory_path() / "zv-processing-bench-crafted";
+    fs::create_directories(dir);
+    auto boj = std::make_unique<zv::Boj>(zv::BojSetup{dir / "nahravky-boje", dir / "historie-boje.json", {}, {}});
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto channel = zv::make_packet_channel();
+    auto clock = std::make_shared<FeedingClock>(batch, channel.sender, stop);
+    channel.sender.release();
+    auto start = zv::consumer_start_for(*boj, std::move(channel.receiver), stop,
+                                        std::make_shared<std::atomic<std::uint64_t>>(0), "npcap",
+                                        std::make_shared<NullEmitter>());
+    start.clock = clock;
+    boj->running->store(true);
+    const auto t0 = std::chrono::steady_clock::now();
+    zv::run_capture_consumer(std::move(start));
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    clock.reset();
+    boj.reset();
+    fs::remove_all(dir);
+    return s;
+}
+
+void crafted_against_ordinary(benchmark::State& state, zv::test::CraftedKind kind)
+{
+    std::uint64_t crafted_bytes = 0, ordinary_bytes = 0;
+    const auto crafted = captured(zv::test::crafted_capture(kind, 10), crafted_bytes);
+    const auto ordinary = captured(zv::test::ordinary_game_packets(crafted_bytes), ordinary_bytes);
+    double crafted_s = 0, ordinary_s = 0;
+    for (auto _ : state) {
+        crafted_s += seconds_of_batch(crafted);
+        ordinary_s += seconds_of_batch(ordinary);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["crafted ns/B"] = crafted_s / n / static_cast<double>(crafted_bytes) * 1e9;
+    state.counters["ordinary ns/B"] = ordinary_s / n / static_cast<double>(ordinary_bytes) * 1e9;
+    state.counters["ratio"] = (crafted_s / static_cast<double>(crafted_bytes)) / (ordinary_s / static_cast<double>(ordinary_bytes));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak RSS MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_CraftedOnePacket(benchmark::State& state) { crafted_against_ordinary(state, zv::test::CraftedKind::OnePacket); }
+void BM_CraftedForeignBurst(benchmark::State& state)
+{
+    crafted_against_ordinary(state, zv::test::CraftedKind::ForeignBurst);
+}
+void BM_CraftedGameBurst(benchmark::State& state) { crafted_against_ordinary(state, zv::test::CraftedKind::GameBurst); }
 
 void BM_ForeignTcpPackets(benchmark::State& state)
 {
@@ -255,4 +412,9 @@ void BM_ReplayOneGibFast(benchmark::State& state)
 
 BENCHMARK(BM_ForeignTcpPackets)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoadAcrossThreads1400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoadAcrossThreads46)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CraftedOnePacket)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_CraftedForeignBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_CraftedGameBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_ReplayOneGibFast)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

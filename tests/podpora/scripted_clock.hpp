@@ -28,11 +28,11 @@ public:
 
     std::uint64_t now_ms() override { return m_now; }
 
-    ReceivedPacket receive(PacketReceiver& receiver, std::uint64_t deadline_ms) override
+    ReceivedSlab receive(PacketReceiver& receiver, std::uint64_t deadline_ms) override
     {
         if (!m_script.empty() && std::max(m_now, m_script.front().arrival_ms) <= deadline_ms) {
             m_now = std::max(m_now, m_script.front().arrival_ms);
-            (void)m_sender.try_send(std::move(m_script.front().packet));
+            (void)m_sender.try_send(m_script.front().packet);
             m_script.pop_front();
             if (on_packet)
                 on_packet(m_now);

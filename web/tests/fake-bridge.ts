@@ -8,6 +8,10 @@ export interface FakeBridgeSetup {
   uloziste?: Record<string, Record<string, unknown>>;
   // Local storage to start with (only on the first load of the test).
   lokalni?: Record<string, string>;
+  // Shortcuts another program holds: registering them fails.
+  obsazene?: string[];
+  // Milliseconds a command waits before it answers (a slow program start).
+  zpozdeni?: Record<string, number>;
   // Window state the window commands report.
   okno?: { maximalizovane?: boolean; viditelne?: boolean; minimalizovane?: boolean };
   // The window's geometry in physical pixels and the monitors, for the overlay windows.
@@ -212,7 +216,7 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
         return null;
       case 'plugin:global-shortcut|register':
         for (const s of (a.shortcuts as string[]) ?? []) {
-          if (zkratky.has(s)) throw `shortcut ${s} is already registered`;
+          if (zkratky.has(s) || (setup.obsazene ?? []).includes(s)) throw `shortcut ${s} is already registered`;
           zkratky.add(s);
         }
         return null;
@@ -236,6 +240,8 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     value: Object.freeze({
       invoke: async (name: string, args: unknown) => {
         volani.push({ name, args: JSON.parse(JSON.stringify(args ?? {})) });
+        const ms = setup.zpozdeni?.[name];
+        if (ms) await new Promise((hotovo) => setTimeout(hotovo, ms));
         return obsluz(name, (args ?? {}) as Record<string, unknown>);
       },
       listen: (event: string, handler: (p: unknown) => void) => {

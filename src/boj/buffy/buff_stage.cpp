@@ -3,7 +3,7 @@
 
 namespace zv {
 
-void buff_stage(MeterState& state, const GameMessage& message, std::int64_t time)
+void buff_stage(MeterState& state, GameMessageView message, std::int64_t time)
 {
     apply_buff_message(state.buffs, state.fight, message.code, message.payload, time);
 }

@@ -4,7 +4,7 @@
 
 namespace zv {
 
-void currency_stage(MeterState& state, const GameMessage& message, std::int64_t time)
+void currency_stage(MeterState& state, GameMessageView message, std::int64_t time)
 {
     if (message.code == kod::full_inventory)
         handle_inventory(state.currencies, InventoryMessage::Full, message.payload, time);

@@ -3,7 +3,7 @@
 
 namespace zv {
 
-void pet_stage(MeterState& state, const GameMessage& message, std::int64_t)
+void pet_stage(MeterState& state, GameMessageView message, std::int64_t)
 {
     apply_pet_message(state.pets, message.code, message.payload);
 }

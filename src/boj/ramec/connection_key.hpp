@@ -14,7 +14,19 @@ struct ConnectionKey {
     Endpoint source;
     Endpoint destination;
 
-    bool operator==(const ConnectionKey&) const = default;
+    // Field by field: the defaulted form compares the addresses with memcmp calls.
+    bool operator==(const ConnectionKey& other) const
+    {
+        return source_index == other.source_index && source.port == other.source.port
+            && destination.port == other.destination.port && same(source.address, other.source.address)
+            && same(destination.address, other.destination.address);
+    }
+
+private:
+    static bool same(const std::array<std::uint8_t, 4>& a, const std::array<std::uint8_t, 4>& b)
+    {
+        return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+    }
 };
 
 inline ConnectionKey connection_key_of(const TcpSegment& segment, std::uint64_t source_index)

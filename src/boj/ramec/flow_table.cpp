@@ -4,10 +4,31 @@
 
 namespace zv {
 
+GameFlow* FlowTable::recent(const ConnectionKey& key) const
+{
+    for (GameFlow* flow : m_recent)
+        if (flow && flow->key == key)
+            return flow;
+    return nullptr;
+}
+
+void FlowTable::remember(GameFlow* flow)
+{
+    if (m_recent[0] != flow) {
+        m_recent[1] = m_recent[0];
+        m_recent[0] = flow;
+    }
+}
+
 GameFlow* FlowTable::find(const ConnectionKey& key)
 {
+    if (GameFlow* flow = recent(key))
+        return flow;
     auto it = m_flows.find(key);
-    return it == m_flows.end() ? nullptr : &it->second;
+    if (it == m_flows.end())
+        return nullptr;
+    remember(&it->second);
+    return &it->second;
 }
 
 const GameFlow* FlowTable::find(const ConnectionKey& key) const
@@ -36,6 +57,7 @@ GameFlow& FlowTable::find_or_insert(const ConnectionKey& key, const std::optiona
 
 bool FlowTable::remove(const ConnectionKey& key)
 {
+    forget();
     Map::node_type node = m_flows.extract(key);
     if (node.empty())
         return false;
@@ -45,12 +67,14 @@ bool FlowTable::remove(const ConnectionKey& key)
 
 void FlowTable::clear()
 {
+    forget();
     m_flows.clear();
     m_spare.clear();
 }
 
 void FlowTable::evict(const std::optional<ConnectionKey>& game_connection)
 {
+    forget();
     auto is_game = [&](const ConnectionKey& key) { return game_connection && *game_connection == key; };
     auto drop_if = [&](auto&& doomed) {
         for (auto it = m_flows.begin(); it != m_flows.end();) {

@@ -13,7 +13,7 @@ bool within_time_sync_tolerance(std::int64_t server_ms, std::uint64_t capture_ms
     return distance <= kTimeSyncTolerance;
 }
 
-bool is_valid_time_sync(const GameMessage& message, std::uint64_t capture_ms)
+bool is_valid_time_sync(GameMessageView message, std::uint64_t capture_ms)
 {
     if (message.code != kTimeSyncCode || message.payload.size() != 8)
         return false;
@@ -23,33 +23,34 @@ bool is_valid_time_sync(const GameMessage& message, std::uint64_t capture_ms)
     return within_time_sync_tolerance(static_cast<std::int64_t>(raw), capture_ms);
 }
 
+std::uint64_t backlog_cost(GameMessageView message) { return message.payload.size() + kBacklogItemOverhead; }
+
 std::uint64_t backlog_cost(const GameMessage& message) { return message.payload.size() + kBacklogItemOverhead; }
 
-DeliveryOutcome take_packet_messages(GameFlow& flow, std::vector<GameMessage>& messages, std::uint64_t capture_ms,
-    std::optional<ConnectionKey>& game_connection, const FlowTable& table, std::vector<TimedMessage>& to_dispatch)
+DeliveryOutcome take_packet_messages(GameFlow& flow, std::span<const GameMessageView> messages, std::uint64_t capture_ms,
+    std::optional<ConnectionKey>& game_connection, const FlowTable& table, std::vector<TimedMessageView>& to_dispatch,
+    std::deque<TimedMessage>& replayed)
 {
     DeliveryOutcome outcome;
-    for (const GameMessage& m : messages)
+    for (const GameMessageView& m : messages)
         if (is_valid_time_sync(m, capture_ms))
             ++flow.time_sync_count;
 
     if (game_connection && *game_connection == flow.key) {
-        for (GameMessage& m : messages)
-            to_dispatch.push_back(TimedMessage{std::move(m), capture_ms});
+        for (const GameMessageView& m : messages)
+            to_dispatch.push_back(TimedMessageView{m, capture_ms});
         outcome.dispatched = messages.size();
         outcome.game_connection_packet = true;
-        messages.clear();
         return outcome;
     }
 
-    for (GameMessage& m : messages) {
+    for (const GameMessageView& m : messages) {
         flow.backlog_bytes += backlog_cost(m);
-        flow.backlog.push_back(TimedMessage{std::move(m), capture_ms});
-    }
-    messages.clear();
-    while (flow.backlog_bytes > kMaxBacklogBytes && !flow.backlog.empty()) {
-        flow.backlog_bytes -= backlog_cost(flow.backlog.front().message);
-        flow.backlog.pop_front();
+        flow.backlog.push_back(TimedMessage{owned_message(m), capture_ms});
+        while (flow.backlog_bytes > kMaxBacklogBytes && !flow.backlog.empty()) {
+            flow.backlog_bytes -= backlog_cost(flow.backlog.front().message);
+            flow.backlog.pop_front();
+        }
     }
 
     if (flow.time_sync_count < kTimeSyncsToChoose)
@@ -65,10 +66,25 @@ DeliveryOutcome take_packet_messages(GameFlow& flow, std::vector<GameMessage>& m
     outcome.took_over = true;
     outcome.game_connection_packet = true;
     outcome.dispatched = flow.backlog.size();
-    for (TimedMessage& item : flow.backlog)
-        to_dispatch.push_back(std::move(item));
-    flow.backlog.clear();
+    replayed.clear();
+    replayed.swap(flow.backlog);
+    for (const TimedMessage& item : replayed)
+        to_dispatch.push_back(TimedMessageView{item.message, item.capture_ms});
     flow.backlog_bytes = 0;
+    return outcome;
+}
+
+DeliveryOutcome take_packet_messages(GameFlow& flow, std::vector<GameMessage>& messages, std::uint64_t capture_ms,
+    std::optional<ConnectionKey>& game_connection, const FlowTable& table, std::vector<TimedMessage>& to_dispatch)
+{
+    std::vector<GameMessageView> views(messages.begin(), messages.end());
+    std::vector<TimedMessageView> handed;
+    std::deque<TimedMessage> replayed;
+    const DeliveryOutcome outcome =
+        take_packet_messages(flow, views, capture_ms, game_connection, table, handed, replayed);
+    for (const TimedMessageView& item : handed)
+        to_dispatch.push_back(TimedMessage{owned_message(item.message), item.capture_ms});
+    messages.clear();
     return outcome;
 }
 

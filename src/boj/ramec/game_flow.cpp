@@ -124,6 +124,7 @@ void empty_game_flow(GameFlow& flow)
     flow.backlog_bytes = 0;
     flow.last_seen = 0;
     flow.time_sync_count = 0;
+    flow.expansion_credit = {};
 }
 
 void reassemble_segment(GameFlow& flow, const TcpSegment& segment, std::uint64_t capture_ms, ReassembledBytes& out)

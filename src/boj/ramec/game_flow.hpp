@@ -23,6 +23,12 @@ struct StoredSegment {
     std::vector<std::uint8_t> bytes;
 };
 
+// What a flow's containers may still expand to (see the stream cutter).
+struct ExpansionCredit {
+    std::uint64_t bytes = 0;
+    std::uint64_t messages = 0;
+};
+
 // A new field needs its reset in empty_game_flow too.
 struct GameFlow {
     ConnectionKey key;
@@ -38,6 +44,7 @@ struct GameFlow {
     std::uint64_t backlog_bytes = 0;
     std::uint64_t last_seen = 0;
     std::uint32_t time_sync_count = 0;
+    ExpansionCredit expansion_credit;
 };
 
 // The bytes that became contiguous in one turn. A gap jump splits them: the bytes

@@ -2,7 +2,6 @@
 
 #include "boj/ramec/lz4_block.hpp"
 
-#include <memory>
 
 namespace zv {
 
@@ -79,26 +78,29 @@ FrameRead read_frame_header(std::span<const std::uint8_t> bytes, FrameHeader& he
 
 namespace {
 
-void expand_container(std::span<const std::uint8_t> payload, std::uint32_t depth, std::vector<GameMessage>& out,
-    ExpansionBudget& budget)
+void expand_container(std::span<const std::uint8_t> payload, std::uint32_t depth, std::vector<GameMessageView>& out,
+    ExpansionBudget& budget, MessageArena& arena)
 {
     if (payload.size() < 4 || depth > kMaxContainerDepth)
         return;
     const std::uint32_t size = std::uint32_t{payload[0]} | (std::uint32_t{payload[1]} << 8) | (std::uint32_t{payload[2]} << 16) |
         (std::uint32_t{payload[3]} << 24);
-    if (size == 0 || size > kMaxContainerSize || size > budget.bytes_left)
+    if (size == 0 || size > kMaxContainerSize)
         return;
+    if (size > budget.bytes_left || budget.messages_left == 0) {
+        ++budget.containers_dropped;
+        return;
+    }
     // Charged before decoding: the declared size is what gets allocated.
     budget.bytes_left -= size;
 
     // Only produced bytes are read, so the buffer needs no zero fill.
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    const std::optional<std::size_t> produced =
-        decode_lz4_block(payload.subspan(4), std::span<std::uint8_t>(buffer.get(), size));
+    const std::span<std::uint8_t> buffer = arena.allocate(size);
+    const std::optional<std::size_t> produced = decode_lz4_block(payload.subspan(4), buffer);
     if (!produced)
         return;
 
-    std::span<const std::uint8_t> rest(buffer.get(), *produced);
+    std::span<const std::uint8_t> rest = buffer.first(*produced);
     while (!rest.empty()) {
         if (rest[0] == 0) {
             rest = rest.subspan(1);
@@ -107,9 +109,12 @@ void expand_container(std::span<const std::uint8_t> payload, std::uint32_t depth
         FrameHeader header;
         if (read_frame_header(rest, header) != FrameRead::Complete)
             return;
-        if (budget.messages_left == 0)
+        if (budget.messages_left == 0) {
+            ++budget.containers_dropped;
             return;
-        expand_game_frame(header.code, rest.subspan(header.payload_offset, header.payload_size), depth + 1, out, budget);
+        }
+        expand_game_frame(header.code, rest.subspan(header.payload_offset, header.payload_size), depth + 1, out, budget,
+            arena);
         rest = rest.subspan(header.frame_size);
     }
 }
@@ -117,16 +122,26 @@ void expand_container(std::span<const std::uint8_t> payload, std::uint32_t depth
 } // namespace
 
 void expand_game_frame(std::uint16_t code, std::span<const std::uint8_t> payload, std::uint32_t depth,
-    std::vector<GameMessage>& out, ExpansionBudget& budget)
+    std::vector<GameMessageView>& out, ExpansionBudget& budget, MessageArena& arena)
 {
     if (code != kContainerCode) {
         if (budget.messages_left == 0)
             return;
         --budget.messages_left;
-        out.push_back(GameMessage{code, std::vector<std::uint8_t>(payload.begin(), payload.end())});
+        out.push_back(GameMessageView{code, payload});
         return;
     }
-    expand_container(payload, depth, out, budget);
+    expand_container(payload, depth, out, budget, arena);
+}
+
+void expand_game_frame(std::uint16_t code, std::span<const std::uint8_t> payload, std::uint32_t depth,
+    std::vector<GameMessage>& out, ExpansionBudget& budget)
+{
+    MessageArena arena;
+    std::vector<GameMessageView> views;
+    expand_game_frame(code, payload, depth, views, budget, arena);
+    for (const GameMessageView& v : views)
+        out.push_back(owned_message(v));
 }
 
 void expand_game_frame(std::uint16_t code, std::span<const std::uint8_t> payload, std::uint32_t depth,

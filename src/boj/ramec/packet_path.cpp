@@ -5,6 +5,12 @@
 namespace zv {
 
 PacketStep PacketPath::take_packet(int link_type, std::span<const std::uint8_t> bytes, std::uint64_t source_index,
+    std::uint64_t captured_us, std::vector<TimedMessageView>& to_dispatch)
+{
+    return take_segment(decode_tcp_packet(link_type, bytes), source_index, captured_us / 1000, to_dispatch);
+}
+
+PacketStep PacketPath::take_packet(int link_type, std::span<const std::uint8_t> bytes, std::uint64_t source_index,
     std::uint64_t captured_us, std::vector<TimedMessage>& to_dispatch)
 {
     return take_segment(decode_tcp_packet(link_type, bytes), source_index, captured_us / 1000, to_dispatch);
@@ -13,6 +19,22 @@ PacketStep PacketPath::take_packet(int link_type, std::span<const std::uint8_t> 
 PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t source_index, std::uint64_t capture_ms,
     std::vector<TimedMessage>& to_dispatch)
 {
+    m_handed.clear();
+    const PacketStep step = take_segment(segment, source_index, capture_ms, m_handed);
+    for (const TimedMessageView& item : m_handed)
+        to_dispatch.push_back(TimedMessage{owned_message(item.message), item.capture_ms});
+    m_handed.clear();
+    return step;
+}
+
+PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t source_index, std::uint64_t capture_ms,
+    std::vector<TimedMessageView>& to_dispatch)
+{
+    // The last packet's views end here.
+    if (m_arena.in_use())
+        m_arena.reset();
+    if (!m_replayed.empty())
+        m_replayed.clear();
     PacketStep step;
     step.segment = segment;
     if (segment.kind == SegmentKind::Unusable)
@@ -36,14 +58,17 @@ PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t sou
         reassemble_segment(*flow, segment, capture_ms, m_bytes);
         if (!m_bytes.empty()) {
             m_messages.clear();
-            cut_reassembled_bytes(*flow, m_bytes, m_messages);
-            const DeliveryOutcome outcome =
-                take_packet_messages(*flow, m_messages, capture_ms, m_game_connection, m_flows, to_dispatch);
+            CutTurn turn{m_messages, m_arena, {}};
+            cut_reassembled_bytes(*flow, m_bytes, turn);
+            m_drops.containers += turn.budget.containers_dropped;
+            const DeliveryOutcome outcome = take_packet_messages(*flow, m_messages, capture_ms, m_game_connection,
+                m_flows, to_dispatch, m_replayed);
             step.game_connection_packet = step.game_connection_packet || outcome.game_connection_packet;
             step.took_over = outcome.took_over;
             step.dispatched = outcome.dispatched;
         }
         m_bytes.in_place = {}; // a view into this packet only
+        m_messages.clear();
     }
 
     if (segment.kind == SegmentKind::Ends) {
@@ -65,6 +90,8 @@ void PacketPath::reset()
 {
     m_flows.clear();
     m_game_connection.reset();
+    m_arena.reset();
+    m_replayed.clear();
 }
 
 } // namespace zv

@@ -5,7 +5,7 @@
 
 namespace zv {
 
-void world_stage(MeterState& state, const GameMessage& message, std::int64_t time)
+void world_stage(MeterState& state, GameMessageView message, std::int64_t time)
 {
     const Payload p(message.payload);
     WorldPart& world = state.world;
@@ -23,7 +23,7 @@ void world_stage(MeterState& state, const GameMessage& message, std::int64_t tim
     }
 }
 
-void boss_sighting_stage(MeterState& state, const GameMessage& message, std::int64_t time)
+void boss_sighting_stage(MeterState& state, GameMessageView message, std::int64_t time)
 {
     const Payload p(message.payload);
     switch (message.code) {

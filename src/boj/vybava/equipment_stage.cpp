@@ -3,7 +3,7 @@
 
 namespace zv {
 
-void equipment_stage(MeterState& state, const GameMessage& message, std::int64_t)
+void equipment_stage(MeterState& state, GameMessageView message, std::int64_t)
 {
     apply_equipment_message(state.equipment, message.code, message.payload);
 }

@@ -72,13 +72,15 @@ void stream_packets(PacketReceiver& receiver, const StopFlag& stop, const Droppe
     batch.reserve(helper_write_batch_bytes + helper_record_header_bytes + helper_record_max_length);
     std::uint64_t dropped_told = 0;
     for (;;) {
-        ReceivedPacket received = receiver.receive_for(std::chrono::milliseconds(100));
-        if (received.status == ReceivedPacket::Status::Disconnected)
+        ReceivedSlab received = receiver.receive_for(std::chrono::milliseconds(100));
+        if (received.status == ReceivedSlab::Status::Disconnected)
             break;
-        while (received.status == ReceivedPacket::Status::Packet) {
-            const CapturedPacket& p = received.packet;
-            append_helper_record(batch, HelperRecordKind::Packet, p.link_type,
-                                 static_cast<std::uint32_t>(p.source_index), p.capture_time, p.data);
+        while (received.status == ReceivedSlab::Status::Packets) {
+            for (std::size_t i = 0; i < received.slab.size(); ++i) {
+                const PacketView p = received.slab[i];
+                append_helper_record(batch, HelperRecordKind::Packet, p.link_type,
+                                     static_cast<std::uint32_t>(p.source_index), p.capture_time, p.data);
+            }
             if (batch.size() >= helper_write_batch_bytes)
                 break;
             received = receiver.receive_until(std::chrono::steady_clock::time_point{});

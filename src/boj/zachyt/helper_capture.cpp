@@ -53,9 +53,8 @@ private:
 enum class Reading { Going, HelperGone, StreamBroken, ReceiverGone };
 
 // Cuts every whole record in the buffer into the channel.
-Reading take_records(RecordBuffer& buffer, const HelperCaptureStart& start)
+Reading take_records(RecordBuffer& buffer, const HelperCaptureStart& start, HelperPacketSink& sink)
 {
-    HelperPacketSink sink(start.sender, start.dropped);
     for (;;) {
         auto cut = buffer.next();
         if (cut.status == HelperRecordCut::Status::NeedMore)
@@ -107,7 +106,8 @@ Result<std::size_t> await_start(CaptureHelperProcess& helper, RecordBuffer& buff
 
 void read_helper(CaptureHelperProcess& helper, RecordBuffer& buffer, HelperCaptureStart& start)
 {
-    Reading state = take_records(buffer, start);
+    HelperPacketSink sink(start.sender, start.dropped);
+    Reading state = take_records(buffer, start, sink);
     while (state == Reading::Going && !start.stop->load()) {
         auto read = helper.read(buffer.free_space(), helper_read_wait);
         if (read.kind == HelperRead::Kind::TimedOut)
@@ -117,7 +117,7 @@ void read_helper(CaptureHelperProcess& helper, RecordBuffer& buffer, HelperCaptu
             break;
         }
         buffer.filled(read.length);
-        state = take_records(buffer, start);
+        state = take_records(buffer, start, sink);
     }
     if (state == Reading::Going || state == Reading::ReceiverGone) {
         (void)helper.send(helper_stop_line);
@@ -144,10 +144,22 @@ std::string helper_end_text(bool signalled, int code)
 
 bool HelperPacketSink::add(const HelperRecord& record)
 {
-    SendOutcome sent = m_sender.try_send(CapturedPacket{std::vector<std::uint8_t>(record.data.begin(), record.data.end()),
-                                                        record.source_index, record.capture_time, record.link_type});
-    if (sent == SendOutcome::Full)
-        m_dropped->fetch_add(1);
+    if (m_slab.append(record.data, record.source_index, record.capture_time, record.link_type))
+        return true;
+    if (!flush())
+        return false;
+    // An empty slab takes a packet of any size.
+    return m_slab.append(record.data, record.source_index, record.capture_time, record.link_type);
+}
+
+bool HelperPacketSink::flush()
+{
+    const std::size_t packets = m_slab.size();
+    SendOutcome sent = m_sender.try_send(m_slab);
+    if (sent == SendOutcome::Full) {
+        m_dropped->fetch_add(packets);
+        m_slab.clear();
+    }
     return sent != SendOutcome::Disconnected;
 }
 

@@ -48,18 +48,21 @@ Result<std::size_t> start_helper_capture_with(CaptureSystem& system, HelperLaunc
 std::string helper_end_text(bool signalled, int code);
 
 // The one place where the helper's records become packets in the channel:
-// every packet record of one read is added, then the read is flushed (a
-// channel of slabs fills one slab per read here and sends it in flush).
+// the packet records of one read fill slabs, and the read ends with flush.
 class HelperPacketSink {
 public:
-    HelperPacketSink(const PacketSender& sender, const DroppedCounter& dropped) : m_sender(sender), m_dropped(dropped) {}
+    HelperPacketSink(const PacketSender& sender, const DroppedCounter& dropped)
+        : m_sender(sender), m_dropped(dropped), m_slab(sender.take_slab())
+    {
+    }
     // False once the receiver is gone.
     bool add(const HelperRecord& record);
-    bool flush() { return true; }
+    bool flush();
 
 private:
     const PacketSender& m_sender;
     const DroppedCounter& m_dropped;
+    PacketSlab m_slab;
 };
 
 } // namespace zv

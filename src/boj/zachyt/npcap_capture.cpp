@@ -39,6 +39,7 @@ void npcap_capture_thread(NpcapCaptureThread thread)
 {
     const auto& f = thread.device->functions();
     auto stopped = [&] { return thread.stop->load() || (thread.source_stop && thread.source_stop->load()); };
+    PacketSlab slab = thread.sender.take_slab();
     while (!stopped()) {
         if (thread.wait_descriptor >= 0) {
             auto ready = wait_for_capture_descriptor(thread.wait_descriptor, npcap_read_timeout_ms);
@@ -52,18 +53,19 @@ void npcap_capture_thread(NpcapCaptureThread thread)
             break;
         if (answer != 1 || header == nullptr || data == nullptr)
             continue;
-        CapturedPacket packet{
-            std::vector<std::uint8_t>(data, data + header->caplen),
-            thread.source_index,
-            capture_time_from_pcap(static_cast<std::uint32_t>(header->ts.tv_sec),
-                                   static_cast<std::uint32_t>(header->ts.tv_usec)),
-            thread.link_type,
-        };
-        SendOutcome sent = thread.sender.try_send(std::move(packet));
-        if (sent == SendOutcome::Full)
-            thread.dropped->fetch_add(1);
-        else if (sent == SendOutcome::Disconnected)
+        // Copied once, from the library's buffer into the slab.
+        (void)slab.append(std::span<const std::uint8_t>(data, header->caplen), thread.source_index,
+                          capture_time_from_pcap(static_cast<std::uint32_t>(header->ts.tv_sec),
+                                                 static_cast<std::uint32_t>(header->ts.tv_usec)),
+                          thread.link_type);
+        const std::size_t packets = slab.size();
+        SendOutcome sent = thread.sender.try_send(slab);
+        if (sent == SendOutcome::Full) {
+            thread.dropped->fetch_add(packets);
+            slab.clear();
+        } else if (sent == SendOutcome::Disconnected) {
             break;
+        }
     }
     thread.device.reset();
 }

@@ -6,7 +6,6 @@
 #include "boj/zachyt/source_threads.hpp"
 
 #include <algorithm>
-#include <vector>
 
 namespace zv {
 
@@ -19,16 +18,19 @@ std::string failed_step_text(const Error& error) { return error.message + " " + 
 
 void raw_socket_capture_thread(RawCaptureThread thread)
 {
-    std::vector<std::uint8_t> buffer(raw_receive_buffer_bytes);
     const bool counts = thread.own_address != Ipv4Address{0, 0, 0, 0};
     auto stopped = [&] { return thread.stop->load() || (thread.source_stop && thread.source_stop->load()); };
+    // The datagram is read straight into the slab; each receive waits up to
+    // the socket's time-out, so every datagram is sent at once.
+    PacketSlab slab = thread.sender.take_slab();
     while (!stopped()) {
-        RawReceive received = thread.socket->receive(buffer);
+        std::span<std::uint8_t> room = slab.room(raw_receive_buffer_bytes);
+        RawReceive received = thread.socket->receive(room);
         if (received.kind == RawReceive::Kind::Failed)
             break;
         if (received.kind != RawReceive::Kind::Datagram)
             continue;
-        std::span<const std::uint8_t> datagram(buffer.data(), std::min(received.length, buffer.size()));
+        std::span<const std::uint8_t> datagram(room.data(), std::min(received.length, room.size()));
         if (!is_tcp_over_ipv4(datagram))
             continue;
         if (counts && thread.counters) {
@@ -37,13 +39,15 @@ void raw_socket_capture_thread(RawCaptureThread thread)
             else if (std::equal(thread.own_address.begin(), thread.own_address.end(), datagram.begin() + 16))
                 thread.counters->incoming.fetch_add(1);
         }
-        CapturedPacket packet{std::vector<std::uint8_t>(datagram.begin(), datagram.end()), thread.source_index,
-                              received.capture_time_us, link_type_raw_ip};
-        SendOutcome sent = thread.sender.try_send(std::move(packet));
-        if (sent == SendOutcome::Full)
-            thread.dropped->fetch_add(1);
-        else if (sent == SendOutcome::Disconnected)
+        slab.commit(datagram.size(), thread.source_index, received.capture_time_us, link_type_raw_ip);
+        const std::size_t packets = slab.size();
+        SendOutcome sent = thread.sender.try_send(slab);
+        if (sent == SendOutcome::Full) {
+            thread.dropped->fetch_add(packets);
+            slab.clear();
+        } else if (sent == SendOutcome::Disconnected) {
             break;
+        }
     }
     thread.socket.reset();
 }

@@ -48,7 +48,7 @@ struct CaptureConsumerStart {
     std::shared_ptr<EventEmitter> emitter;
     std::shared_ptr<ProcessingClock> clock;
     // Sees every message as it goes to the dispatcher (the replay tool prints them).
-    std::function<void(const TimedMessage&)> message_observer;
+    std::function<void(const TimedMessageView&)> message_observer;
     // Where the firewall rule of a "vlastni" run is deleted at the end.
     CaptureSystem* capture_system = nullptr;
     // Set by a source that ended the run by itself; becomes the status's `chyba`.

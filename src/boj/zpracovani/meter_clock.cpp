@@ -16,7 +16,7 @@ public:
         return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
     }
 
-    ReceivedPacket receive(PacketReceiver& receiver, std::uint64_t deadline_ms) override
+    ReceivedSlab receive(PacketReceiver& receiver, std::uint64_t deadline_ms) override
     {
         using namespace std::chrono;
         constexpr auto max_ms = static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::duration::max()).count());

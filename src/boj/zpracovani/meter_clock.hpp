@@ -16,7 +16,7 @@ public:
     virtual ~ProcessingClock() = default;
     virtual std::uint64_t now_ms() = 0;
     // Waits for a packet until `deadline_ms` on this clock.
-    virtual ReceivedPacket receive(PacketReceiver& receiver, std::uint64_t deadline_ms) = 0;
+    virtual ReceivedSlab receive(PacketReceiver& receiver, std::uint64_t deadline_ms) = 0;
     // After each tick: whether waiting without packets could still change
     // anything. A clock that plays time faster may then skip to its next packet.
     virtual void settled(bool) {}

@@ -1,6 +1,7 @@
 #include "boj/zpracovani/pcap_reader.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 namespace zv {
 
@@ -8,10 +9,21 @@ namespace {
 
 // Far above any snapshot length; a bigger record means a damaged file.
 constexpr std::uint32_t max_record_bytes = 16 * 1024 * 1024;
+constexpr std::size_t block_bytes = 256 * 1024;
+constexpr std::size_t record_header_bytes = 16;
 
 Error format_error(const std::string& text) { return Error::from_literal(ErrorKind::Parse, text); }
 
 } // namespace
+
+PcapReader::PcapReader(std::unique_ptr<std::FILE, FileCloser> file)
+    : m_file(std::move(file)), m_block(std::make_unique_for_overwrite<std::uint8_t[]>(block_bytes)),
+      m_block_size(block_bytes)
+{
+    // The blocks are our own buffer; a second one in stdio would only copy.
+    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
+    static_assert(block_bytes >= packet_slab_bytes, "a slab's block must fit the reader's block");
+}
 
 std::uint32_t PcapReader::get32(const unsigned char* at) const
 {
@@ -42,27 +54,139 @@ Result<PcapReader> PcapReader::open(const std::filesystem::path& path)
     return reader;
 }
 
-Result<std::optional<CapturedPacket>> PcapReader::next()
+Result<bool> PcapReader::have(std::size_t bytes)
 {
-    unsigned char header[16];
-    std::size_t got = std::fread(header, 1, sizeof header, m_file.get());
-    if (got == 0 && std::feof(m_file.get()))
-        return std::optional<CapturedPacket>{};
-    if (got != sizeof header)
-        return format_error("a record header is cut short");
+    if (m_end - m_begin >= bytes)
+        return true;
+    // Views handed out before this call end here: the rest moves to the front.
+    if (m_begin > 0) {
+        std::memmove(m_block.get(), m_block.get() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (bytes > m_block_size) {
+        auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        std::memcpy(bigger.get(), m_block.get(), m_end);
+        m_block = std::move(bigger);
+        m_block_size = bytes;
+    }
+    while (m_end < bytes && !m_eof) {
+        const std::size_t got = std::fread(m_block.get() + m_end, 1, m_block_size - m_end, m_file.get());
+        m_end += got;
+        if (got == 0) {
+            if (std::ferror(m_file.get()))
+                return Error::from_errno(errno);
+            m_eof = true;
+        }
+    }
+    return m_end >= bytes;
+}
+
+Result<std::optional<PacketView>> PcapReader::next()
+{
+    if (m_held)
+        return std::optional<PacketView>{std::exchange(m_held, std::nullopt)};
+    // Most records lie whole in the block: no refill, no result to build.
+    if (m_end - m_begin < record_header_bytes) {
+        auto header_there = have(record_header_bytes);
+        if (!header_there.ok())
+            return header_there.error();
+        if (!header_there.value()) {
+            if (m_end == m_begin)
+                return std::optional<PacketView>{};
+            return format_error("a record header is cut short");
+        }
+    }
+    const unsigned char* header = m_block.get() + m_begin;
     const std::uint64_t seconds = get32(header);
     const std::uint64_t fraction = get32(header + 4);
     const std::uint32_t length = get32(header + 8);
     if (length > max_record_bytes)
         return format_error("a record of " + std::to_string(length) + " bytes");
-    CapturedPacket packet;
-    packet.data.resize(length);
-    if (length != 0 && std::fread(packet.data.data(), 1, length, m_file.get()) != length)
-        return format_error("a record is cut short");
-    packet.capture_time = seconds * 1'000'000 + (m_nanoseconds ? fraction / 1000 : fraction);
-    packet.link_type = m_link_type;
-    packet.source_index = 0;
-    return std::optional<CapturedPacket>{std::move(packet)};
+    if (m_end - m_begin < record_header_bytes + length) {
+        auto record_there = have(record_header_bytes + length);
+        if (!record_there.ok())
+            return record_there.error();
+        if (!record_there.value())
+            return format_error("a record is cut short");
+    }
+    PacketView packet{{m_block.get() + m_begin + record_header_bytes, length},
+                      0,
+                      seconds * 1'000'000 + (m_nanoseconds ? fraction / 1000 : fraction),
+                      m_link_type};
+    m_begin += record_header_bytes + length;
+    return std::optional<PacketView>{packet};
+}
+
+bool PcapReader::fill_in_place(PacketSlab& slab, std::size_t& taken)
+{
+    const std::span<std::uint8_t> room = slab.room(packet_slab_bytes);
+    const std::size_t unread = m_end - m_begin;
+    if (room.size() < unread || m_eof)
+        return false;
+    // What the last block left of a record starts the room; the file fills the rest.
+    std::memcpy(room.data(), m_block.get() + m_begin, unread);
+    std::size_t n = unread;
+    while (n < room.size()) {
+        const std::size_t got = std::fread(room.data() + n, 1, room.size() - n, m_file.get());
+        n += got;
+        if (got == 0) {
+            m_eof = true;
+            break;
+        }
+    }
+    std::size_t pos = 0;
+    while (n - pos >= record_header_bytes) {
+        const unsigned char* header = room.data() + pos;
+        const std::uint32_t length = get32(header + 8);
+        if (length > max_record_bytes || n - pos - record_header_bytes < length)
+            break;
+        const std::uint64_t seconds = get32(header);
+        const std::uint64_t fraction = get32(header + 4);
+        slab.place(pos + record_header_bytes, length, 0,
+                   seconds * 1'000'000 + (m_nanoseconds ? fraction / 1000 : fraction), m_link_type);
+        pos += record_header_bytes + length;
+        ++taken;
+    }
+    slab.keep_block(pos);
+    // The rest waits in the block: the start of the next record, or what the
+    // record-by-record way must judge.
+    if (n - pos > m_block_size) {
+        m_block = std::make_unique_for_overwrite<std::uint8_t[]>(n - pos);
+        m_block_size = n - pos;
+    }
+    std::memcpy(m_block.get(), room.data() + pos, n - pos);
+    m_begin = 0;
+    m_end = n - pos;
+    return taken > 0;
+}
+
+Result<std::size_t> PcapReader::fill(PacketSlab& slab)
+{
+    if (m_failure)
+        return *std::exchange(m_failure, std::nullopt);
+    std::size_t taken = 0;
+    if (!m_held && slab.empty() && fill_in_place(slab, taken))
+        return taken;
+    for (;;) {
+        auto next_record = next();
+        if (!next_record.ok()) {
+            if (taken == 0)
+                return next_record.error();
+            // The records before the damage go first.
+            m_failure = next_record.error();
+            return taken;
+        }
+        if (!next_record.value())
+            return taken;
+        const PacketView& packet = *next_record.value();
+        if (!slab.append(packet)) {
+            // Taken at the next fill; its bytes stay in the block until then.
+            m_held = packet;
+            return taken;
+        }
+        ++taken;
+    }
 }
 
 } // namespace zv

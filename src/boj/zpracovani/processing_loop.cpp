@@ -72,12 +72,19 @@ void ProcessingLoop::run_turns()
         std::uint64_t deadline = instant > std::numeric_limits<std::uint64_t>::max() - receive_wait_ms
                                    ? std::numeric_limits<std::uint64_t>::max()
                                    : instant + receive_wait_ms;
-        ReceivedPacket received = m_in.clock->receive(m_in.receiver, deadline);
+        ReceivedSlab received = m_in.clock->receive(m_in.receiver, deadline);
         instant = m_in.clock->now_ms();
-        if (received.status == ReceivedPacket::Status::Packet) {
-            take_packet(received.packet, recording_on, instant);
-            received.packet = CapturedPacket{};
-        } else if (received.status == ReceivedPacket::Status::Disconnected) {
+        if (received.status == ReceivedSlab::Status::Packets) {
+            // A whole slab per turn, one packet after another; a stop ends it
+            // after the packet in hand.
+            const PacketSlab& slab = received.slab;
+            for (std::size_t i = 0; i < slab.size(); ++i) {
+                take_packet(slab[i], recording_on, instant);
+                if (m_in.stop->load())
+                    break;
+            }
+            m_in.receiver.give_back(std::move(received.slab));
+        } else if (received.status == ReceivedSlab::Status::Disconnected) {
             // Every source is gone: one last tick, so the final status counts
             // everything that came.
             tick(instant);
@@ -97,7 +104,7 @@ void ProcessingLoop::run_turns()
     }
 }
 
-void ProcessingLoop::take_packet(const CapturedPacket& packet, bool recording_on, std::uint64_t instant)
+void ProcessingLoop::take_packet(const PacketView& packet, bool recording_on, std::uint64_t instant)
 {
     ProcessingPart& part = m_state->processing;
     ++part.packets_received;
@@ -106,7 +113,7 @@ void ProcessingLoop::take_packet(const CapturedPacket& packet, bool recording_on
                                             packet.capture_time, m_to_dispatch);
     if (step.segment.kind != SegmentKind::Unusable)
         m_clock.packet(part.clock_base_ms, packet.capture_time / 1000, instant);
-    for (const TimedMessage& item : m_to_dispatch) {
+    for (const TimedMessageView& item : m_to_dispatch) {
         ++part.messages_dispatched;
         if (m_in.message_observer)
             m_in.message_observer(item);

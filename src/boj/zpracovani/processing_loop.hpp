@@ -27,7 +27,7 @@ public:
 private:
     void run_turns();
     void begin();
-    void take_packet(const CapturedPacket& packet, bool recording_on, std::uint64_t instant);
+    void take_packet(const PacketView& packet, bool recording_on, std::uint64_t instant);
     void turn_requests();
     void wind_down();
 
@@ -51,7 +51,7 @@ private:
     MeterClock m_clock;
     std::uint64_t m_last_tick = 0;
     bool m_fresh = false;
-    std::vector<TimedMessage> m_to_dispatch;
+    std::vector<TimedMessageView> m_to_dispatch;
     // The last status record's size: the next one is about as large.
     std::size_t m_status_bytes = 0;
 };

@@ -11,7 +11,7 @@ bool is_loopback(const std::array<std::uint8_t, 4>& address) { return address[0]
 
 } // namespace
 
-void Recorder::record(const CapturedPacket& packet, const PacketStep& step, const ProcessingPart& part,
+void Recorder::record(const PacketView& packet, const PacketStep& step, const ProcessingPart& part,
                       ConnectionByteCounters& counters, bool switch_on)
 {
     if (m_file && m_file->bytes_written() > m_settings.rotate_above)
@@ -28,7 +28,7 @@ void Recorder::record(const CapturedPacket& packet, const PacketStep& step, cons
         write(packet);
 }
 
-bool Recorder::is_side_packet(const CapturedPacket& packet, const PacketStep& step, const ProcessingPart& part,
+bool Recorder::is_side_packet(const PacketView& packet, const PacketStep& step, const ProcessingPart& part,
                               ConnectionByteCounters& counters) const
 {
     const auto& game = part.path.game_connection();
@@ -52,7 +52,7 @@ bool Recorder::is_side_packet(const CapturedPacket& packet, const PacketStep& st
     return true;
 }
 
-bool Recorder::open_for(const CapturedPacket& packet)
+bool Recorder::open_for(const PacketView& packet)
 {
     (void)platforma::prepare_private_folder(m_settings.folder);
     prune_recordings(m_settings.folder, m_settings.wall_ms(), recording_prune_reserve);
@@ -69,7 +69,7 @@ bool Recorder::open_for(const CapturedPacket& packet)
     return true;
 }
 
-void Recorder::write(const CapturedPacket& packet)
+void Recorder::write(const PacketView& packet)
 {
     if (m_file->write_packet(packet.capture_time, packet.data).ok())
         return;

@@ -36,7 +36,7 @@ public:
     explicit Recorder(RecordingSettings settings) : m_settings(std::move(settings)) {}
 
     // One received packet, after the packet path has taken it.
-    void record(const CapturedPacket& packet, const PacketStep& step, const ProcessingPart& part,
+    void record(const PacketView& packet, const PacketStep& step, const ProcessingPart& part,
                 ConnectionByteCounters& counters, bool switch_on);
 
     // The switch found off: close, and forget an open failure.
@@ -49,10 +49,10 @@ public:
     double file_mib() const;
 
 private:
-    bool open_for(const CapturedPacket& packet);
-    bool is_side_packet(const CapturedPacket& packet, const PacketStep& step, const ProcessingPart& part,
+    bool open_for(const PacketView& packet);
+    bool is_side_packet(const PacketView& packet, const PacketStep& step, const ProcessingPart& part,
                         ConnectionByteCounters& counters) const;
-    void write(const CapturedPacket& packet);
+    void write(const PacketView& packet);
 
     RecordingSettings m_settings;
     std::optional<PcapFile> m_file;

@@ -25,7 +25,7 @@ public:
         line(w.take());
     }
 
-    void message(const TimedMessage& item)
+    void message(const TimedMessageView& item)
     {
         static constexpr char digits[] = "0123456789abcdef";
         std::string hex;
@@ -69,14 +69,14 @@ public:
 
     std::uint64_t now_ms() override { return m_now; }
 
-    ReceivedPacket receive(PacketReceiver& receiver, std::uint64_t deadline_ms) override
+    ReceivedSlab receive(PacketReceiver& receiver, std::uint64_t deadline_ms) override
     {
         if (m_next) {
             std::uint64_t arrival = std::max(m_now, m_next->capture_time / 1000);
             if (arrival <= deadline_ms || m_settled) {
                 m_now = arrival;
                 m_settled = false;
-                (void)m_sender.try_send(std::move(*m_next));
+                (void)m_sender.try_send(*m_next);
                 m_next.reset();
                 fetch();
                 return receiver.receive_for(std::chrono::seconds(5));
@@ -111,7 +111,7 @@ private:
     PcapReader& m_reader;
     PacketSender m_sender;
     Boj& m_boj;
-    std::optional<CapturedPacket> m_next;
+    std::optional<PacketView> m_next; // in the reader's block until the next fetch
     std::uint64_t m_now = 0;
     std::optional<std::uint64_t> m_end;
     bool m_settled = false;
@@ -201,7 +201,7 @@ int run_replay(const ReplayOptions& options, std::FILE* out, std::FILE* err)
         if (replay_clock)
             start.clock = replay_clock;
         if (options.print_messages)
-            start.message_observer = [emitter](const TimedMessage& item) { emitter->message(item); };
+            start.message_observer = [emitter](const TimedMessageView& item) { emitter->message(item); };
         if (options.adjust_start)
             options.adjust_start(start);
     };
@@ -215,22 +215,22 @@ int run_replay(const ReplayOptions& options, std::FILE* out, std::FILE* err)
 
     std::optional<Error> failure;
     if (options.fast) {
+        // This thread is the source: it fills whole slabs from the file.
+        PacketSlab slab = sender.take_slab();
         for (;;) {
-            auto next = reader.value().next();
-            if (!next.ok()) {
-                failure = next.error();
+            auto filled = reader.value().fill(slab);
+            if (!filled.ok()) {
+                failure = filled.error();
                 break;
             }
-            if (!next.value())
+            if (slab.empty())
                 break;
-            CapturedPacket packet = std::move(*next.value());
-            for (;;) {
-                // A full channel is waited out: a replay must not lose packets.
-                auto outcome = sender.try_send(std::move(packet));
-                if (outcome != SendOutcome::Full)
-                    break;
+            SendOutcome outcome;
+            // A full channel is waited out: a replay must not lose packets.
+            while ((outcome = sender.try_send(slab)) == SendOutcome::Full)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+            if (outcome == SendOutcome::Disconnected)
+                break;
         }
         sender.release();
         wait_for_end(boj);

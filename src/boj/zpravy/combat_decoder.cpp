@@ -351,7 +351,7 @@ void handle_buff_removed(FightContext& context, Payload payload)
                   [&](const auto& item) { return item.first.target == target && item.first.instance == *instance; });
 }
 
-void decode_combat_message(FightContext& context, const GameMessage& message, std::uint64_t now)
+void decode_combat_message(FightContext& context, GameMessageView message, std::uint64_t now)
 {
     ++context.code_counts[message.code];
     const Payload p(message.payload);

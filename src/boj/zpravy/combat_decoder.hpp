@@ -10,7 +10,7 @@
 
 namespace zv {
 
-void decode_combat_message(FightContext& context, const GameMessage& message, std::uint64_t now);
+void decode_combat_message(FightContext& context, GameMessageView message, std::uint64_t now);
 
 void handle_direct_damage(FightContext& context, Payload payload, std::uint64_t now);  // 1080
 void handle_effect_amount(FightContext& context, Payload payload, std::uint64_t now);  // 1336

@@ -29,7 +29,7 @@ bool is_one_of(std::uint16_t code)
 
 } // namespace
 
-void apply_position_stage(MeterState& state, const GameMessage& message, std::int64_t time)
+void apply_position_stage(MeterState& state, GameMessageView message, std::int64_t time)
 {
     const Payload p(message.payload);
     std::optional<float> x, y, z;
@@ -52,7 +52,7 @@ void apply_position_stage(MeterState& state, const GameMessage& message, std::in
     state.position = UserPosition{message_time_ms(time), *x, *y, *z};
 }
 
-void dispatch_game_message(MeterState& state, const GameMessage& message, std::int64_t time)
+void dispatch_game_message(MeterState& state, GameMessageView message, std::int64_t time)
 {
     const std::uint16_t code = message.code;
     apply_position_stage(state, message, time);

@@ -43,9 +43,9 @@ inline constexpr std::uint16_t pet_item = 37206;
 inline constexpr std::uint16_t rewards = 44886;
 } // namespace kod
 
-void dispatch_game_message(MeterState& state, const GameMessage& message, std::int64_t time);
+void dispatch_game_message(MeterState& state, GameMessageView message, std::int64_t time);
 
 // Position from 8502 and 15415; accepted positions replace the user's position.
-void apply_position_stage(MeterState& state, const GameMessage& message, std::int64_t time);
+void apply_position_stage(MeterState& state, GameMessageView message, std::int64_t time);
 
 } // namespace zv

@@ -9,11 +9,11 @@
 
 namespace zv {
 
-void world_stage(MeterState& state, const GameMessage& message, std::int64_t time);
-void boss_sighting_stage(MeterState& state, const GameMessage& message, std::int64_t time);
-void currency_stage(MeterState& state, const GameMessage& message, std::int64_t time);
-void pet_stage(MeterState& state, const GameMessage& message, std::int64_t time);
-void equipment_stage(MeterState& state, const GameMessage& message, std::int64_t time);
-void buff_stage(MeterState& state, const GameMessage& message, std::int64_t time);
+void world_stage(MeterState& state, GameMessageView message, std::int64_t time);
+void boss_sighting_stage(MeterState& state, GameMessageView message, std::int64_t time);
+void currency_stage(MeterState& state, GameMessageView message, std::int64_t time);
+void pet_stage(MeterState& state, GameMessageView message, std::int64_t time);
+void equipment_stage(MeterState& state, GameMessageView message, std::int64_t time);
+void buff_stage(MeterState& state, GameMessageView message, std::int64_t time);
 
 } // namespace zv

@@ -453,6 +453,9 @@ public:
         if (!m_bus && !m_bus_tried) {
             m_bus_tried = true;
             m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+            // A lost session bus ends the notifications, not the program.
+            if (m_bus)
+                g_dbus_connection_set_exit_on_close(m_bus, FALSE);
         }
         return m_bus;
     }

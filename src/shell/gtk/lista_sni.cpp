@@ -384,6 +384,9 @@ struct SniTray::State {
 
     void connected(GDBusConnection* connection)
     {
+        // The shared session connection would end the whole program with SIGTERM when the bus goes away;
+        // losing the bus only loses the tray icon.
+        g_dbus_connection_set_exit_on_close(connection, FALSE);
         bus = connection;
         node = g_dbus_node_info_new_for_xml(k_introspection, nullptr);
         static const GDBusInterfaceVTable item_vtable{on_item_call, on_item_property, nullptr, {}};

@@ -7,6 +7,7 @@
 #include "platforma/pomocnik_zachytu.hpp"
 #include "platforma/spusteni_programu.hpp"
 #include "podpora/docasna_slozka.hpp"
+#include "podpora/channel_packets.hpp"
 #include "podpora/fake_app.hpp"
 #include "podpora/sitove_prostory.hpp"
 #include "prikazy/prikazy_cteni.hpp"
@@ -117,8 +118,8 @@ protected:
         Captured c;
         std::size_t to_server = 0, to_client = 0;
         while (to_server < conversation.client_sends.size() || to_client < conversation.server_sends.size()) {
-            auto r = m_channel.receiver.receive_for(1s);
-            if (r.status != ReceivedPacket::Status::Packet)
+            auto r = receive_packet(m_channel.receiver, 1s);
+            if (r.status != ReceivedSlab::Status::Packets)
                 break;
             auto segment = read_tcp_segment(r.packet.link_type, r.packet.data);
             if (!segment)
@@ -183,9 +184,9 @@ TEST_F(HelperLive, BothSourcesDeliverAConnectionByteForByteAndStopWithinASecond)
         EXPECT_LT(ms_until_ended(c.thread), 1000) << c.source;
         // The reader let go of its sender, and a stop is no failure.
         auto last = m_channel.receiver.receive_for(1s);
-        while (last.status == ReceivedPacket::Status::Packet)
+        while (last.status == ReceivedSlab::Status::Packets)
             last = m_channel.receiver.receive_for(1s);
-        EXPECT_EQ(last.status, ReceivedPacket::Status::Disconnected) << c.source;
+        EXPECT_EQ(last.status, ReceivedSlab::Status::Disconnected) << c.source;
         EXPECT_FALSE(m_failure->copy().value()) << c.source;
     }
 }

@@ -1,6 +1,7 @@
 // The program's reader of the capture helper, against a scripted helper.
 
 #include "boj/zachyt/helper_capture.hpp"
+#include "podpora/channel_packets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ protected:
     {
         std::vector<CapturedPacket> got;
         for (;;) {
-            auto r = m_channel.receiver.receive_for(2s);
-            if (r.status != ReceivedPacket::Status::Packet) {
-                EXPECT_EQ(r.status, ReceivedPacket::Status::Disconnected);
+            auto r = test::receive_packet(m_channel.receiver, 2s);
+            if (r.status != ReceivedSlab::Status::Packets) {
+                EXPECT_EQ(r.status, ReceivedSlab::Status::Disconnected);
                 return got;
             }
             got.push_back(std::move(r.packet));

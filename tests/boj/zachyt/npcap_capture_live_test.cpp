@@ -4,6 +4,8 @@
 #include "platforma/opravneni.hpp"
 #include "podpora/sitove_prostory.hpp"
 
+#include "podpora/channel_packets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,8 +105,8 @@ TEST(NpcapLive, LibpcapCapturesBothDirectionsOnTheVethDeviceAndStopsQuickly)
     std::vector<TcpSegmentView> to_server, to_client;
     std::size_t up = 0, down = 0;
     while (up < conversation.client_sends.size() || down < conversation.server_sends.size()) {
-        auto r = channel.receiver.receive_for(2s); // libpcap hands packets over per read time-out
-        if (r.status != ReceivedPacket::Status::Packet)
+        auto r = test::receive_packet(channel.receiver, 2s); // libpcap hands packets over per read time-out
+        if (r.status != test::ReceivedPacket::Status::Packets)
             break;
         if (r.packet.source_index != veth_index)
             continue;

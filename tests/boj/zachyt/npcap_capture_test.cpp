@@ -2,6 +2,8 @@
 
 #include "podpora/fake_capture_system.hpp"
 
+#include "podpora/channel_packets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,8 +72,8 @@ struct Capture {
     {
         std::vector<CapturedPacket> got;
         while (got.size() < count) {
-            auto r = channel.receiver.receive_for(5s);
-            if (r.status != ReceivedPacket::Status::Packet)
+            auto r = test::receive_packet(channel.receiver, 5s);
+            if (r.status != test::ReceivedPacket::Status::Packets)
                 break;
             got.push_back(std::move(r.packet));
         }

@@ -3,6 +3,8 @@
 #include "platforma/opravneni.hpp"
 #include "podpora/sitove_prostory.hpp"
 
+#include "podpora/channel_packets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,8 +91,8 @@ protected:
         Captured c;
         std::size_t to_server = 0, to_client = 0;
         while (to_server < conversation.client_sends.size() || to_client < conversation.server_sends.size()) {
-            auto r = receiver.receive_for(1s);
-            if (r.status != ReceivedPacket::Status::Packet)
+            auto r = test::receive_packet(receiver, 1s);
+            if (r.status != test::ReceivedPacket::Status::Packets)
                 break;
             auto segment = read_tcp_segment(r.packet.link_type, r.packet.data);
             if (!segment)

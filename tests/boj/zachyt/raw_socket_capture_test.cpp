@@ -3,6 +3,8 @@
 #include "boj/zachyt/capture_addresses.hpp"
 #include "podpora/fake_capture_system.hpp"
 
+#include "podpora/channel_packets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,8 +30,8 @@ struct CaptureRun {
     std::vector<CapturedPacket> drain()
     {
         std::vector<CapturedPacket> got;
-        for (auto r = channel.receiver.receive_for(0ms); r.status == ReceivedPacket::Status::Packet;
-             r = channel.receiver.receive_for(0ms))
+        for (auto r = test::receive_packet(channel.receiver, 0ms); r.status == test::ReceivedPacket::Status::Packets;
+             r = test::receive_packet(channel.receiver, 0ms))
             got.push_back(std::move(r.packet));
         return got;
     }
@@ -71,8 +73,8 @@ TEST(RawSocketCapture, AFailedEntryKeepsItsIndexInTheThreadNameAndThePackets)
     ASSERT_TRUE(started.ok()) << started.error().message;
     EXPECT_EQ(started.value(), 1u);
 
-    auto packet = run.channel.receiver.receive_for(5s);
-    ASSERT_EQ(packet.status, ReceivedPacket::Status::Packet);
+    auto packet = test::receive_packet(run.channel.receiver, 5s);
+    ASSERT_EQ(packet.status, test::ReceivedPacket::Status::Packets);
     EXPECT_EQ(packet.packet.source_index, 1u);
     EXPECT_EQ(packet.packet.link_type, 101u);
     EXPECT_EQ(packet.packet.capture_time, 1'700'000'000'000'001u);
@@ -167,8 +169,8 @@ ThreadRun run_capture_thread(std::deque<ScriptedReceive> script, Ipv4Address own
         .counters = counters,
     });
     ThreadRun result;
-    for (auto r = channel.receiver.receive_for(0ms); r.status == ReceivedPacket::Status::Packet;
-         r = channel.receiver.receive_for(0ms))
+    for (auto r = test::receive_packet(channel.receiver, 0ms); r.status == test::ReceivedPacket::Status::Packets;
+         r = test::receive_packet(channel.receiver, 0ms))
         result.packets.push_back(std::move(r.packet));
     result.dropped = dropped->load();
     result.outgoing = counters->outgoing.load();

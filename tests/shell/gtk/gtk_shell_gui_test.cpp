@@ -62,7 +62,7 @@ protected:
         m_context = build_app_context(embedded_web_assets());
         ShellHooks hooks;
         hooks.command = [this](AppHandle&, CommandCall call) {
-            m_program_calls.push_back(call.name);
+            m_program_calls.push_back(call.window + ":" + call.name);
             if (call.name != "boj_stav")
                 return false;
             call.answer({true, R"({"bezi":false,"paketu":0,"slozka_nahravek":"/tmp/x"})"});
@@ -82,7 +82,17 @@ protected:
 
     AppContext m_context;
     std::unique_ptr<Shell> m_shell;
+    // "<window>:<command>" of every call that reached the program; main's own page makes its start calls too.
     std::vector<std::string> m_program_calls;
+
+    std::vector<std::string> calls_from(std::string_view label) const
+    {
+        std::vector<std::string> out;
+        for (auto& c : m_program_calls)
+            if (c.starts_with(std::string(label) + ":"))
+                out.push_back(c.substr(label.size() + 1));
+        return out;
+    }
     bool m_setup_ran = false;
 };
 
@@ -156,7 +166,7 @@ TEST_F(ShellFixture, OnlyPermittedWindowsAndOurOwnFrameMayCall)
     auto refused = in_page(*m_shell, "cizi", call);
     ASSERT_TRUE(refused.ok());
     EXPECT_EQ(refused.value(), "\"refused: Command boj_stav not allowed by ACL: no permission for window cizi\"");
-    EXPECT_TRUE(m_program_calls.empty());
+    EXPECT_TRUE(calls_from("cizi").empty());
 
     auto allowed = in_page(*m_shell, "overlay-boj", call);
     ASSERT_TRUE(allowed.ok());
@@ -170,7 +180,8 @@ TEST_F(ShellFixture, OnlyPermittedWindowsAndOurOwnFrameMayCall)
                           "return [typeof h, typeof window.__ZV__.invoke];");
     ASSERT_TRUE(forged.ok()) << forged.error().display();
     EXPECT_EQ(forged.value(), R"(["undefined","function"])");
-    EXPECT_EQ(m_program_calls, std::vector<std::string>{"boj_stav"});
+    EXPECT_TRUE(calls_from("cizi").empty());
+    EXPECT_EQ(calls_from("overlay-boj"), std::vector<std::string>{"boj_stav"});
 }
 
 TEST_F(ShellFixture, AWindowStaysOnTheProgramsOwnOrigin)

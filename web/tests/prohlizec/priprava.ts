@@ -5,6 +5,8 @@ import { fileURLToPath } from 'node:url';
 import type { TestProject } from 'vitest/node';
 import { spustSluzbu } from '../sluzba/server';
 import { spustStranky } from './server';
+// @ts-expect-error: a plain build script without type declarations
+import { pridejObrazky } from '../../scripts/obrazky.mjs';
 
 const web = fileURLToPath(new URL('../../', import.meta.url));
 
@@ -21,6 +23,8 @@ export default async function priprava(project: TestProject) {
     });
   }
   if (!existsSync(`${slozka}/index.html`)) throw new Error(`no built pages in ${slozka}`);
+  // The tiny picture folder shows that real pictures take the placeholders' place.
+  pridejObrazky(fileURLToPath(new URL('../fixtures/obrazky', import.meta.url)), slozka);
   const server = await spustStranky(slozka);
   const sluzba = await spustSluzbu();
   project.provide('adresaStranek', server.adresa);

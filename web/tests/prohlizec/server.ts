@@ -1,4 +1,4 @@
-// A static server for the built pages as the shell serves them: a path without a file of its own gets index.html.
+// A static server for the built pages as the shell serves them: a route without a file of its own gets index.html.
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -20,7 +20,14 @@ export async function spustStranky(slozka: string): Promise<{ adresa: string; za
   const server = createServer((req, res) => {
     const cesta = normalize(decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
     let soubor = join(slozka, cesta);
-    if (!soubor.startsWith(slozka) || !jeSoubor(soubor)) soubor = join(slozka, 'index.html');
+    if (!soubor.startsWith(slozka) || !jeSoubor(soubor)) {
+      // As in the shell: a missing file (a name with an extension) is 404, any other path is a route.
+      if (extname(cesta)) {
+        res.writeHead(404).end();
+        return;
+      }
+      soubor = join(slozka, 'index.html');
+    }
     res.writeHead(200, { 'content-type': typy[extname(soubor)] ?? 'application/octet-stream' });
     createReadStream(soubor).pipe(res);
   });

@@ -51,7 +51,13 @@ test('a notification is sent once the clock reaches the advance notice', async (
   });
   await naTimery(stranka);
   await expect.poll(() => stranka.locator('[data-brzy]').textContent()).toContain('Dimensional Invasion');
-  const oznameni = () => stranka.evaluate(() => window.__fake.volani.filter((v) => v.name === 'plugin:notification|notify').map((v) => v.args));
+  // Only the timers' notifications: the Path of Exile 2 tools announce their patch at start.
+  const oznameni = () =>
+    stranka.evaluate(() =>
+      window.__fake.volani
+        .filter((v) => v.name === 'plugin:notification|notify' && (v.args as { options: { title: string } }).options.title === 'Dimensional Invasion')
+        .map((v) => v.args)
+    );
   expect(await oznameni()).toEqual([]);
   // 11:50 Berlin is ten minutes before the invasion at noon; the loop checks every 30 s.
   await stranka.clock.fastForward('55:30');

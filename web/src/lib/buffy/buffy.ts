@@ -49,19 +49,22 @@ export function activeBuffs(rows: BuffViewRow[], hidden: string[], now: number, 
   return { vlastni: list.filter((r) => r.vlastni), ostatni: list.filter((r) => !r.vlastni) };
 }
 
-export function readLearned(text: string | null): LearnedEntry[] {
-  let v: unknown;
+// Local storage is written by older builds too: anything that does not parse reads as nothing.
+function jsonList(text: string | null): unknown[] {
   try {
-    v = JSON.parse(text ?? '[]');
+    const v: unknown = JSON.parse(text ?? '[]');
+    return Array.isArray(v) ? v : [];
   } catch {
     return [];
   }
-  if (!Array.isArray(v)) return [];
-  return v
+}
+
+export function readLearned(text: string | null): LearnedEntry[] {
+  return (jsonList(text) as Record<string, unknown>[])
     .filter((e) => e && typeof e === 'object' && typeof e.id === 'number')
     .map((e) => ({
       klic: typeof e.klic === 'string' && e.klic ? e.klic : `b:${e.id}`,
-      id: e.id,
+      id: e.id as number,
       nazev: typeof e.nazev === 'string' ? e.nazev : null,
       ikona: typeof e.ikona === 'string' ? e.ikona : null,
       vlastni: e.vlastni === true
@@ -117,13 +120,7 @@ export function countdownText(s: number, f: CountdownFormat): string {
 }
 
 export function readHidden(text: string | null): string[] {
-  let v: unknown;
-  try {
-    v = JSON.parse(text ?? '[]');
-  } catch {
-    return [];
-  }
-  return Array.isArray(v) ? v.map((x) => (typeof x === 'number' ? `b:${x}` : String(x))) : [];
+  return jsonList(text).map((x) => (typeof x === 'number' ? `b:${x}` : String(x)));
 }
 
 export type AlertEvent = 'start' | 'konci' | 'konec';

@@ -15,7 +15,7 @@ import { LOKALNI, ctiLokalni, zapisLokalni } from '../stores/lokalni';
 import { normalizujNastaveni, vychoziNastaveni, type Nastaveni } from '../stores/nastaveni';
 import { SOUBORY, storeGet, storeSet } from '../stores/uloziste';
 import { currentLanguage, preloz, setLanguage } from '../texty/preloz';
-import { akceSestaveni, type Akce } from '../zkratky/akcelerator';
+import { akceSestaveni, normalizujAkcelerator, type Akce } from '../zkratky/akcelerator';
 import { TOVARNY_CASTI, type CastOvladace, type Casti } from './casti';
 import { vychoziRozsireni, type Rozsireni } from './rozsireni';
 
@@ -98,6 +98,8 @@ export class AppController {
   private odhlaseni: (() => void)[] = [];
 
   constructor() {
+    // Until the settings are read, the loading screen speaks the system's language, the settings' default.
+    setLanguage(this.nastaveni.jazyk);
     const casti: Record<string, CastOvladace> = {};
     for (const [id, tovarna] of Object.entries(TOVARNY_CASTI)) casti[id] = (tovarna as (c: AppController) => CastOvladace)(this);
     this.casti = casti as Casti;
@@ -156,7 +158,8 @@ export class AppController {
     invoke('boj_buffy').then((b) => b && this.rozsireni.prijmiBuffy(b), () => {});
     // 10. The overlays' events.
     this.poslouchej('overlay-vzhled', (d: { id: OverlayId; pruhlednost?: number; meritko?: number }) => void this.nastavVzhledOverlaye(d));
-    this.poslouchej('overlay-pripraven', () => void this.rozesliStav());
+    // A new overlay window needs the state even when nothing changed.
+    this.poslouchej('overlay-pripraven', () => void this.rozesliStav(true));
     // The overlays send their id as the payload.
     const idZ = (d: unknown) => (typeof d === 'string' ? d : (d as { id?: string } | null)?.id) as OverlayId;
     this.poslouchej('overlay-zavrit', (d: unknown) => {
@@ -188,6 +191,19 @@ export class AppController {
     await this.smyckaJednou();
     this.kontrolaStartu = await this.rozsireni.kontrolaPriStartu().catch(() => 'chyba' as const);
     setInterval(() => void this.rozsireni.zkontrolujAktualizaciRucne(), 43_200_000);
+  }
+
+  // The page's start order: the controller, the automatic start of game reading, then the tools that start late.
+  async spust(): Promise<void> {
+    await this.init();
+    await this.rozsireni.spustCteniPokudLze(false).catch((e) => loguj('spustCteniPokudLze', e));
+    for (const [id, cast] of this.vsechnyCasti) {
+      try {
+        await cast.spust?.();
+      } catch (e) {
+        loguj(`spust ${id}`, e);
+      }
+    }
   }
 
   private poslouchej<T>(udalost: string, obsluha: (d: T) => void) {
@@ -247,12 +263,12 @@ export class AppController {
   async ulozNastaveni(zmena: Partial<Nastaveni>): Promise<void> {
     const pred = this.nastaveni;
     const nove = normalizujNastaveni({ ...$state.snapshot(pred), ...zmena }, prostredi());
+    // The texts switch before the record does, so the redraw the record starts already speaks the new language.
+    const jinyJazyk = nove.jazyk !== currentLanguage();
+    if (jinyJazyk) setLanguage(nove.jazyk);
     this.nastaveni = nove;
     await storeSet(SOUBORY.nastaveni, 'nastaveni', $state.snapshot(this.nastaveni));
-    if (nove.jazyk !== currentLanguage()) {
-      setLanguage(nove.jazyk);
-      void this.prelozListu();
-    }
+    if (jinyJazyk) void this.prelozListu();
     if (nove.region !== pred.region) {
       invoke('boj_region', { region: nove.region }).catch((e) => loguj('boj_region', e));
       this.rozvrh = null;
@@ -296,8 +312,9 @@ export class AppController {
 
   private priZkratce(akcelerator: string, stav: string) {
     if (stav !== 'Pressed') return;
+    const stisk = normalizujAkcelerator(akcelerator);
     for (const akce of akceSestaveni(this.poe2))
-      if (this.nastaveni.zkratky[akce] === akcelerator) void this.provedAkci(akce);
+      if (normalizujAkcelerator(this.nastaveni.zkratky[akce] ?? '') === stisk) void this.provedAkci(akce);
   }
 
   async provedAkci(akce: Akce): Promise<void> {
@@ -421,7 +438,11 @@ export class AppController {
   }
 
   // The state every overlay lives from; the tools add their members through their parts.
-  async rozesliStav(): Promise<void> {
+  // The last state sent: a broadcast whose content did not change is skipped, since the state (the whole
+  // active map among it) is rebuilt on every loop turn and position change.
+  private posledniStav = '';
+
+  async rozesliStav(vynutit = false): Promise<void> {
     const rozlozeni: Record<string, unknown> = {};
     const vzhled: Record<string, unknown> = {};
     for (const id of idOverlayu(this.poe2)) {
@@ -444,6 +465,9 @@ export class AppController {
       aktivniMapa: null
     };
     for (const [, cast] of this.vsechnyCasti) Object.assign(stav, cast.doStavu?.() ?? {});
+    const text = JSON.stringify(stav);
+    if (!vynutit && text === this.posledniStav) return;
+    this.posledniStav = text;
     await posliVsem('stav', stav).catch((e) => loguj('stav', e));
   }
 
@@ -487,6 +511,13 @@ export class AppController {
 
   regionNazev(id: string): string {
     return regionNazev(id, this.nastaveni.jazyk);
+  }
+
+  // The schedule's name of an event, or its id.
+  nazevEventu(id: string): string {
+    const nazvy = (this.rozvrh as { nazvy?: Record<string, unknown> } | null)?.nazvy;
+    const n = nazvy && Object.hasOwn(nazvy, id) ? nazvy[id] : undefined;
+    return typeof n === 'string' ? n : id;
   }
 }
 

@@ -1,6 +1,7 @@
 // The tools' parts of the main controller. A tool adds one line: its id and the factory of its part
 // (a class in lib/<tool>/ovladac.svelte.ts holding its $state and operations). The controller creates
-// every part before `init`, runs their `init` after its own steps and their `smycka` in every loop turn.
+// every part before `init`, runs their `init` after its own steps, their `spust` once the page has started,
+// and their `smycka` in every loop turn.
 import { AktualizaceOvladac } from '../aktualizace/ovladac.svelte';
 import { BuffyOvladac } from '../buffy/ovladac.svelte';
 import { UcetOvladac } from '../ucet/ovladac.svelte';
@@ -13,6 +14,8 @@ import type { AppController } from './AppController.svelte';
 export interface CastOvladace {
   // After the frame's start steps; a failure is logged and the others still start.
   init?(): void | Promise<void>;
+  // After `init` and the automatic start of game reading: the Path of Exile 2 controller, the account.
+  spust?(): void | Promise<void>;
   // One turn of the 30 s loop, before `stav` is sent.
   smycka?(ted: number): void | Promise<void>;
   // Members this tool adds to the `stav` broadcast to the overlays.
@@ -27,7 +30,7 @@ export const TOVARNY_CASTI = {
   buffy: (c: AppController) => new BuffyOvladac(c),
   ucet: (c: AppController) => new UcetOvladac(c),
   // The Path of Exile 2 tools have one controller of their own; with the tools switched off it never starts.
-  poe2: (c: AppController) => ({ init: () => (c.poe2 ? poe2.init() : undefined) }),
+  poe2: (c: AppController) => ({ spust: () => (c.poe2 ? poe2.init() : undefined) }),
 } satisfies Record<string, (c: AppController) => CastOvladace>;
 
 export type Casti = { [K in keyof typeof TOVARNY_CASTI]: ReturnType<(typeof TOVARNY_CASTI)[K]> };

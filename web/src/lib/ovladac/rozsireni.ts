@@ -9,12 +9,14 @@ export interface Rozsireni {
   // Update check at start; gives "nova", "zadna" or "chyba" for `kontrolaStartu`: the updates tool.
   kontrolaPriStartu(): Promise<'nova' | 'zadna' | 'chyba'>;
   zkontrolujAktualizaciRucne(): Promise<boolean | 'chyba'>;
-  // Remote configuration: the updates tool. Gives false after a network error.
+  // Remote configuration: the updates tool. Gives false after a network error; a configuration that does not
+  // permit game reading also calls `boj_zastav`.
   nactiKonfiguraci(): Promise<boolean>;
   // Event schedule of the region and the notification planner: the timers tool.
   obnovRozvrh(): Promise<void>;
   planujNotifikace(od: number, do_: number): { klic: string; nazev: string; start: number }[];
-  // Map data: the maps tool.
+  // Map data: the maps tool. `prepniMapuPodleZony` runs on every status and pets record; the maps tool decides
+  // (no pets data known, zone changed) and sends `stav` when the own position moved on a calibrated map.
   obnovMapy(): Promise<void>;
   prepniMapuPodleZony(): void;
   // Buffs from the game and voice alerts: the buffs tool.
@@ -28,8 +30,25 @@ export interface Rozsireni {
   hledejPostavy(region: string, jmeno: string, serverId: number | null): Promise<NalezenaPostava[]>;
   serveryRegionu(region: string): Promise<{ id: number; nazev: string }[]>;
   ulozMojiPostavu(postava: NalezenaPostava): Promise<void>;
+  // What the home screen and the game page show of the timers and the checklist: the timers and checklist tools.
+  dalsiUdalosti(pocet: number): Udalost[];
+  ukolyChecklistu(pocet: number): UkolChecklistu[];
+  prepniUkol(id: string): void;
   // Withdrawing the consent to game reading: the reading tool.
   odvolejSouhlas(): Promise<void>;
+}
+
+export interface Udalost {
+  id: string;
+  nazev: string;
+  start: number;
+  konec: number;
+}
+
+export interface UkolChecklistu {
+  id: string;
+  nazev: string;
+  hotovo: boolean;
 }
 
 export interface NalezenaPostava {
@@ -59,6 +78,9 @@ export function vychoziRozsireni(c: AppController): Rozsireni {
     spustHlasy: () => {},
     zjistiSiluHracu: () => {},
     mapaUdalost: () => {},
+    dalsiUdalosti: () => [],
+    ukolyChecklistu: () => [],
+    prepniUkol: () => {},
     hledejPostavy: async () => [],
     serveryRegionu: async () => [],
     ulozMojiPostavu: async (p) => {

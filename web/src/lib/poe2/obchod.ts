@@ -1,13 +1,7 @@
 // Trade cards made from purchase whispers, their lists and the actions on them.
-import { parseOffer } from './septani';
+import { parseOffer, type Offer } from './septani';
 
-export interface Poe2TradeCard {
-  predmet: string;
-  cena: number | null;
-  mena: string | null;
-  liga: string | null;
-  zalozka: string | null;
-  pozice: { left: number; top: number } | null;
+export interface Poe2TradeCard extends Omit<Offer, 'vzor'> {
   cas: number;
   od: string;
   stav: 'nova' | 'hotovo';

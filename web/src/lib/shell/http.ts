@@ -118,3 +118,32 @@ function answer(body: ReadableStream<Uint8Array> | null, head: SendAnswer): Resp
   Object.defineProperty(res, 'url', { value: head.url });
   return res;
 }
+
+export interface HttpPozadavek {
+  method?: 'GET' | 'POST' | 'PUT' | 'DELETE';
+  headers?: Record<string, string>;
+  body?: string;
+  connectTimeout?: number;
+  // The whole request, connection included.
+  timeout?: number;
+}
+
+export interface HttpOdpoved {
+  status: number;
+  body: string;
+}
+
+// A request whose answer is read whole as text, with a time limit over all of it.
+export async function posli(url: string, p: HttpPozadavek = {}): Promise<HttpOdpoved> {
+  const abort = new AbortController();
+  const limit = p.timeout && p.timeout > 0 ? setTimeout(() => abort.abort(), p.timeout) : undefined;
+  try {
+    const r = await fetch(url, { method: p.method ?? 'GET', headers: p.headers, body: p.body, connectTimeout: p.connectTimeout, signal: abort.signal });
+    return { status: r.status, body: await r.text() };
+  } catch (e) {
+    if (abort.signal.aborted) throw new Error('timeout');
+    throw e;
+  } finally {
+    clearTimeout(limit);
+  }
+}

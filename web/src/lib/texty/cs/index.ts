@@ -10,6 +10,7 @@ import overlaye from './overlaye';
 import poe2 from './poe2';
 import buffy from './buffy';
 import ucet from './ucet';
+import rozbor from './rozbor';
 
 export const soubory = {
   ramec,
@@ -22,7 +23,8 @@ export const soubory = {
   overlaye,
   poe2,
   buffy,
-  ucet
+  ucet,
+  rozbor
 };
 
 export const cs = Object.assign({}, ...Object.values(soubory)) as UnionToIntersection<
