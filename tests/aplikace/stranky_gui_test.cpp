@@ -170,6 +170,15 @@ json read_settings()
     return j["nastaveni"];
 }
 
+// The saved rectangle and switch of overlay `id`; empty when none is saved.
+json saved_overlay(const json& settings, const std::string& id)
+{
+    if (settings.contains("overlaye") && settings["overlaye"].is_object() && settings["overlaye"].contains(id)
+        && settings["overlaye"][id].is_object())
+        return settings["overlaye"][id];
+    return json::object();
+}
+
 // Waits until the saved settings satisfy `pred`.
 template <typename Pred>
 bool settings_until(Pred pred, std::chrono::milliseconds limit = 20s)
@@ -240,15 +249,29 @@ protected:
 
     void open_settings() { ASSERT_TRUE(page_click(shell(), "main", "[data-menu=\"nastaveni\"]")); }
 
-    // Switches overlay `id` on from the timer tool's overlay page, as the user does.
+    // Switches overlay `id` on from a tool page's switch, as the user does.
     bool switch_overlay_on(const std::string& id)
     {
+        return toggle_overlay_on(id, [&] {
+            // A click the pages ignored still ticked the box; it goes back to the saved state first.
+            (void)in_page(shell(), "main",
+                          "const s = document.querySelector('[data-overlay-prepinac=\"" + id +
+                              "\"] input, [data-overlay-karta=\"" + id +
+                              "\"] input[role=switch]'); if (s) { s.checked = false; s.click(); } return !!s;");
+        });
+    }
+
+    // Repeats `toggle` until the overlay's window exists: the pages ignore it while they are
+    // still starting. It is not repeated once the saved settings say the overlay is on, when
+    // the window is on its way and another toggle would close it again.
+    template <typename Toggle>
+    bool toggle_overlay_on(const std::string& id, Toggle toggle)
+    {
+        auto saved_on = [&] { return saved_overlay(read_settings(), id).value("zapnuto", false); };
         return act_until(
             [&] {
-                (void)in_page(shell(), "main",
-                              "const s = document.querySelector('[data-overlay-prepinac=\"" + id +
-                                  "\"] input, [data-overlay-karta=\"" + id +
-                                  "\"] input[role=switch]'); if (s && !s.checked) s.click(); return !!s;");
+                if (!saved_on())
+                    toggle();
             },
             [&] { return m_program->handle().has_window("overlay-" + id); });
     }
@@ -304,16 +327,15 @@ TEST_F(PagesInTheShell, TheDefaultShortcutAltOneTogglesTheTimerOverlay)
 {
     if (!has_tool("xdotool"))
         GTEST_SKIP() << "no xdotool";
-    ASSERT_TRUE(act_until([] { run_capture("xdotool key alt+1"); },
-                          [&] { return m_program->handle().has_window("overlay-timer"); }))
+    ASSERT_TRUE(toggle_overlay_on("timer", [] { run_capture("xdotool key alt+1"); }))
         << "alt+1 opened no timer overlay";
     std::string id;
     EXPECT_TRUE(pump_until([&] { return !(id = window_id("ZV overlay timer")).empty() && viewable(id); }));
-    EXPECT_TRUE(settings_until([](const json& s) { return s["overlaye"]["timer"].value("zapnuto", false); }));
+    EXPECT_TRUE(settings_until([](const json& s) { return saved_overlay(s, "timer").value("zapnuto", false); }));
     // Pressed again it closes the overlay and saves that.
     run_capture("xdotool key alt+1");
     EXPECT_TRUE(pump_until([&] { return !m_program->handle().has_window("overlay-timer"); }));
-    EXPECT_TRUE(settings_until([](const json& s) { return !s["overlaye"]["timer"].value("zapnuto", true); }));
+    EXPECT_TRUE(settings_until([](const json& s) { return !saved_overlay(s, "timer").value("zapnuto", true); }));
 }
 
 class OverlaysInTheShell : public PagesInTheShell {
@@ -349,7 +371,7 @@ TEST_F(OverlaysInTheShell, SwitchedOnItIsAKeepAboveSkipTaskbarWindowThatTakesNoF
         std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(m_overlay));
         EXPECT_EQ(active.find(hex), std::string::npos) << active;
     }
-    EXPECT_TRUE(settings_until([](const json& s) { return s["overlaye"]["timer"].value("zapnuto", false); }));
+    EXPECT_TRUE(settings_until([](const json& s) { return saved_overlay(s, "timer").value("zapnuto", false); }));
 }
 
 TEST_F(OverlaysInTheShell, MovedInEditModeItsRectangleIsSavedWhenEditModeEnds)
@@ -369,7 +391,7 @@ TEST_F(OverlaysInTheShell, MovedInEditModeItsRectangleIsSavedWhenEditModeEnds)
                         "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Done').click();"
                         "return true;"));
     EXPECT_TRUE(settings_until([&](const json& s) {
-        const json& t = s["overlaye"]["timer"];
+        const json t = saved_overlay(s, "timer");
         return t.value("x", -1) == 410 && t.value("y", -1) == 320 && t.value("sirka", -1) == moved.w
                && t.value("vyska", -1) == moved.h;
     })) << read_file(g_env->store_file());
