@@ -557,7 +557,10 @@ TEST_F(Poe2InTheShell, AnItemCopiedToTheDesktopClipboardIsReadByTheItemCheck)
     if (!has_tool("xclip"))
         GTEST_SKIP() << "no xclip";
     tool("poe2-predmet");
-    ASSERT_TRUE(page_click(shell(), "main", "[data-kontrola]"));
+    // On, whatever an earlier run left saved.
+    ASSERT_TRUE(page_until(shell(), "main",
+                           "(() => { const c = document.querySelector('[data-kontrola]');"
+                           " if (c && !c.checked) c.click(); return c && c.checked; })()"));
     // The game's copy of a currency stack; its worth needs no build guide.
     const std::string item = "Item Class: Stackable Currency\nRarity: Currency\nExalted Orb\n--------\n"
                              "Stack Size: 7/20\n--------\nAugments a Rare item with a new random modifier\n";
@@ -567,7 +570,8 @@ TEST_F(Poe2InTheShell, AnItemCopiedToTheDesktopClipboardIsReadByTheItemCheck)
     Child owner;
     owner.start({"xclip", "-quiet", "-selection", "clipboard", "-i", copied.string()});
     ASSERT_TRUE(owner.running());
-    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-hodnota]')"));
+    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-hodnota]')"))
+        << text_of("main", "[data-pohled=\"poe2-predmet\"]");
     std::string shown = text_of("main", "[data-hodnota]");
     EXPECT_NE(shown.find("Stackable Currency · Exalted Orb"), std::string::npos) << shown;
 }
