@@ -10,7 +10,10 @@ set(ZV_WINDOWS_UNPORTABLE_REGEX
 
 # Left out by name: they link a left-out support source through a header of
 # another name (the fuzz seeds are compressed with liblz4).
-set(ZV_WINDOWS_LEFT_OUT framing_fuzz_test)
+set(ZV_WINDOWS_LEFT_OUT framing_fuzz_test
+  # This build has no HTTP transport and no signature check (no mingw libcurl
+  # or libsodium); the tests of both start Node and minisign as POSIX children.
+  klient_test sit_test minisign_test)
 
 # Cases that check Linux behaviour inside otherwise portable programs: Linux
 # error texts, path bytes that are not UTF-8, HOME and Wine-prefix layouts,
@@ -55,6 +58,8 @@ function(zv_windows_case_filter name out_var)
   foreach(entry IN LISTS ZV_WINDOWS_SKIPPED_CASES)
     if(entry MATCHES "^${name}=(.*)$")
       set(${out_var} "--gtest_filter=-${CMAKE_MATCH_1}" PARENT_SCOPE)
+      string(REPLACE ":" ", " cases "${CMAKE_MATCH_1}")
+      message(STATUS "Windows build leaves out of ${name}: ${cases}")
     endif()
   endforeach()
 endfunction()

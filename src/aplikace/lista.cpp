@@ -20,11 +20,15 @@ Result<TrayMenu> build_tray_menu(AppHandle&, std::string_view otevrit, std::stri
     return menu;
 }
 
-bool hide_main_on_close(AppHandle& app, std::string_view label)
+bool close_main_rule(AppHandle& app, std::string_view label)
 {
     if (label != "main")
         return false;
-    (void)app.hide_window(label);
+    // A hidden window with no tray icon on screen could only be reached by a second start.
+    if (app.tray_host_present())
+        (void)app.hide_window(label);
+    else
+        app.exit(0);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The tray icon with its menu, and the close rule of the window `main`:
-// the program lives in the tray, so closing `main` only hides it.
+// the program lives in the tray, so closing `main` only hides it, unless no
+// tray host shows the icon to bring it back from.
 
 #include "prikazy/app_handle.hpp"
 
@@ -17,8 +18,9 @@ inline constexpr std::string_view k_overlays_toggle_event = "prepni-overlaye";
 Result<TrayMenu> build_tray_menu(AppHandle& app, std::string_view otevrit, std::string_view overlaye,
                                  std::string_view konec);
 
-// The close hook: true (the window stays) for `main`, which is hidden instead.
-bool hide_main_on_close(AppHandle& app, std::string_view label);
+// The close hook: true (the window stays) for `main`, which is hidden instead
+// where a tray host is present; without one the program ends.
+bool close_main_rule(AppHandle& app, std::string_view label);
 
 void tray_icon_click(AppHandle& app, const TrayIconEvent& event);
 void tray_menu_event(AppHandle& app, std::string_view item);

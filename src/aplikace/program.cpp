@@ -36,7 +36,7 @@ ProgramHandlers program_handlers()
     handlers.prune_recordings = [](const std::filesystem::path& recordings, std::uint64_t now_ms) {
         prune_recordings(recordings, now_ms, 0);
     };
-    handlers.close_requested = [](AppHandle& app, std::string_view label) { return hide_main_on_close(app, label); };
+    handlers.close_requested = [](AppHandle& app, std::string_view label) { return close_main_rule(app, label); };
     handlers.exiting = [states](AppHandle&) {
         if (auto boj = states->get<Boj>())
             handle_app_exit(boj->stop_flag_slot, *boj->running);

@@ -216,6 +216,7 @@ AppContext build_app_context(EmbeddedAssets assets)
         std::string(ZV_HOST_PUBLISHER_TW_WEB) + "/*",
     };
     ctx.opener_scope = {"mailto:*", "tel:*", "http://*", "https://*"};
+    ctx.test_trust_anchors = ZV_TEST_CA_FILE;
 
     ctx.updater.endpoints = {std::string(ZV_HOST_AION2_WEB) + "/app/latest.json"};
     ctx.updater.pubkey = ZV_UPDATER_PUBKEY;

@@ -106,6 +106,9 @@ struct AppContext {
     SecurityPolicy development_policy;
     Capability capability;
     std::vector<std::string> http_scope; // URL patterns `fetch` may reach
+    // A test build's trust anchors (PEM file) for `fetch` and the updater, in
+    // place of the system's; empty in every other build.
+    std::string test_trust_anchors;
     std::vector<std::string> opener_scope; // what `open_url` may open
     UpdaterConfig updater;
     EmbeddedAssets assets;

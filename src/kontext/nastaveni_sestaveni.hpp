@@ -1,7 +1,8 @@
 #pragma once
 // Build settings of a deployment: the outside hosts and the updater's public
 // key. The defaults are placeholders that reach nothing (.invalid never
-// resolves) and carry no key; a deployment passes its own with -D.
+// resolves) and carry no key; a deployment sets the CMake cache variables of
+// the same names (src/CMakeLists.txt).
 
 #ifndef ZV_HOST_AION2_WEB
 #define ZV_HOST_AION2_WEB "https://aion2.zv-app.invalid"
@@ -36,6 +37,11 @@
 // The minisign public key (Base64 of the key file); empty: no update can be verified.
 #ifndef ZV_UPDATER_PUBKEY
 #define ZV_UPDATER_PUBKEY ""
+#endif
+// A test build's trust anchors (a PEM file) for the HTTP client and the
+// updater, in place of the system's; empty in every other build.
+#ifndef ZV_TEST_CA_FILE
+#define ZV_TEST_CA_FILE ""
 #endif
 // 1 builds the development form of the policy (the local development server admitted).
 #ifndef ZV_DEVELOPMENT

@@ -91,6 +91,8 @@ public:
     virtual Result<void> create_tray_icon(TrayIconConfig) { return no_tray(); }
     virtual bool has_tray_icon(std::string_view) { return false; }
     virtual Result<void> set_tray_menu(std::string_view, TrayMenu) { return no_tray(); }
+    // Whether a tray host shows the icons, so that a hidden window can be brought back from one.
+    virtual bool tray_host_present() { return false; }
 
     // Ends the event loop; the process then ends with `code`.
     virtual void exit(int) {}

@@ -87,6 +87,8 @@ public:
         it->second.menu = std::move(menu);
         return {};
     }
+    bool tray_host = true;
+    bool tray_host_present() override { return tray_host; }
     void exit(int code) override { exit_code = code; }
 
     std::vector<std::filesystem::path> opened;

@@ -159,11 +159,23 @@ TEST_F(WindowCommands, OnlyALeftButtonReleaseOnTheIconShowsMain)
 
 TEST_F(WindowCommands, ClosingMainHidesItAndEveryOtherWindowCloses)
 {
-    EXPECT_TRUE(hide_main_on_close(app, "main"));
+    EXPECT_TRUE(close_main_rule(app, "main"));
     EXPECT_FALSE(app.windows["main"].visible);
-    EXPECT_FALSE(hide_main_on_close(app, "overlay-boj"));
-    EXPECT_FALSE(hide_main_on_close(app, "Main"));
+    EXPECT_FALSE(close_main_rule(app, "overlay-boj"));
+    EXPECT_FALSE(close_main_rule(app, "Main"));
     EXPECT_EQ(app.requests, (std::vector<std::string>{"hide main"}));
+    EXPECT_FALSE(app.exit_code);
+}
+
+TEST_F(WindowCommands, ClosingMainWithoutATrayHostEndsTheProgram)
+{
+    app.tray_host = false;
+    EXPECT_TRUE(close_main_rule(app, "main"));
+    EXPECT_EQ(app.exit_code, 0);
+    EXPECT_TRUE(app.requests.empty()) << "not hidden: the program ends with the window shown";
+    app.exit_code.reset();
+    EXPECT_FALSE(close_main_rule(app, "overlay-boj"));
+    EXPECT_FALSE(app.exit_code);
 }
 
 TEST_F(WindowCommands, RestartHandsOurIdToTheNewCopyAndExitsOnlyWhenItStarted)

@@ -8,11 +8,11 @@ export interface FakeBridgeSetup {
   uloziste?: Record<string, Record<string, unknown>>;
   // Local storage to start with (only on the first load of the test).
   lokalni?: Record<string, string>;
+  // Window state the window commands report.
   // Shortcuts another program holds: registering them fails.
   obsazene?: string[];
   // Milliseconds a command waits before it answers (a slow program start).
   zpozdeni?: Record<string, number>;
-  // Window state the window commands report.
   okno?: { maximalizovane?: boolean; viditelne?: boolean; minimalizovane?: boolean };
   // The window's geometry in physical pixels and the monitors, for the overlay windows.
   geometrie?: { x: number; y: number; sirka: number; vyska: number; meritko?: number; monitory?: { x: number; y: number; sirka: number; vyska: number }[] };
@@ -30,6 +30,8 @@ declare global {
     __fake: {
       volani: FakeCall[];
       posli(event: string, payload: unknown): void;
+      // One payload object for every listener, without the per-listener copy (benchmarks).
+      posliBezKopie(event: string, payload: unknown): void;
       uloziste(): Record<string, Record<string, unknown>>;
       odpovez(name: string, value: unknown): void;
       http: { method: string; url: string; headers: [string, string][] }[];
@@ -229,7 +231,8 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
     }
     if (name in odpovedi) {
       const o = odpovedi[name] as { chyba?: string } | null;
-      if (o && typeof o === 'object' && 'chyba' in o) throw o.chyba;
+      // A refusal is an object of "chyba" alone: records such as MeterStatus carry a "chyba" member of their own.
+      if (o && typeof o === 'object' && 'chyba' in o && Object.keys(o).length === 1) throw o.chyba;
       return odpovedi[name];
     }
     if (name.startsWith('plugin:')) return null;
@@ -255,6 +258,9 @@ export function fakeBridge(setup: FakeBridgeSetup): void {
   window.__fake = {
     volani,
     posli,
+    posliBezKopie: (event, payload) => {
+      for (const h of [...(posluchaci.get(event) ?? [])]) h(payload);
+    },
     uloziste: () => JSON.parse(JSON.stringify(soubory)),
     http,
     schranka,

@@ -75,8 +75,8 @@ void add_portable_facilities(Registry& registry, Host& host)
     registry.add(make_process_facility(host));
     registry.add(make_resources_facility(host));
     registry.add(make_store_facility(host));
-    // registry.add(make_http_facility(host));
-    // registry.add(make_updater_facility(host));
+    registry.add(make_http_facility(host));
+    registry.add(make_updater_facility(host));
 }
 
 } // namespace zv::facility

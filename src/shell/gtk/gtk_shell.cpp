@@ -369,6 +369,11 @@ public:
 
     bool has_tray_icon(std::string_view id) override { return find_tray(id) != nullptr; }
 
+    bool tray_host_present() override
+    {
+        return std::any_of(m_trays.begin(), m_trays.end(), [](auto& t) { return t->host_present(); });
+    }
+
     Result<void> set_tray_menu(std::string_view id, TrayMenu menu) override
     {
         auto* tray = find_tray(id);

@@ -106,10 +106,15 @@ struct SniTray::State {
     guint menu_registration = 0;
     guint name_owner = 0;
     guint watcher_watch = 0;
+    guint host_signals = 0;
+    bool watcher_present = false;
+    bool host_registered = false;
 
     ~State()
     {
         g_cancellable_cancel(cancel);
+        if (bus && host_signals)
+            g_dbus_connection_signal_unsubscribe(bus, host_signals);
         if (watcher_watch)
             g_bus_unwatch_name(watcher_watch);
         if (name_owner)
@@ -363,9 +368,56 @@ struct SniTray::State {
         return nullptr;
     }
 
+    void ask_for_host()
+    {
+        g_dbus_connection_call(bus, k_watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+                               g_variant_new("(ss)", k_watcher, "IsStatusNotifierHostRegistered"),
+                               G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancel, on_host_answer, this);
+    }
+
+    static void on_host_answer(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (!reply) {
+            bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            g_error_free(error);
+            if (cancelled)
+                return; // the tray is gone: `data` must not be touched
+            // A watcher without the property is taken for its host's own.
+            auto* self = static_cast<State*>(data);
+            self->host_registered = self->watcher_present;
+            return;
+        }
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        static_cast<State*>(data)->host_registered =
+            g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+        g_variant_unref(value);
+        g_variant_unref(reply);
+    }
+
+    static void on_host_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
+                               GVariant*, gpointer data)
+    {
+        std::string_view s = signal;
+        if (s == "StatusNotifierHostRegistered" || s == "StatusNotifierHostUnregistered")
+            static_cast<State*>(data)->ask_for_host();
+    }
+
     static void on_watcher_appeared(GDBusConnection*, const char*, const char*, gpointer data)
     {
-        static_cast<State*>(data)->register_with_watcher();
+        auto* self = static_cast<State*>(data);
+        self->watcher_present = true;
+        self->register_with_watcher();
+        self->ask_for_host();
+    }
+
+    static void on_watcher_vanished(GDBusConnection*, const char*, gpointer data)
+    {
+        auto* self = static_cast<State*>(data);
+        self->watcher_present = false;
+        self->host_registered = false;
     }
 
     static void on_bus(GObject*, GAsyncResult* result, gpointer data)
@@ -399,9 +451,12 @@ struct SniTray::State {
             nullptr);
         name_owner = g_bus_own_name_on_connection(bus, bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
                                                   nullptr, nullptr, nullptr);
+        host_signals = g_dbus_connection_signal_subscribe(bus, nullptr, k_watcher, nullptr, "/StatusNotifierWatcher",
+                                                          nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_host_signal, this,
+                                                          nullptr);
         // A tray host that starts later (or again) gets the item too.
         watcher_watch = g_bus_watch_name_on_connection(bus, k_watcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                       on_watcher_appeared, nullptr, this, nullptr);
+                                                       on_watcher_appeared, on_watcher_vanished, this, nullptr);
     }
 };
 
@@ -430,6 +485,11 @@ const std::string& SniTray::id() const
 const std::string& SniTray::bus_name() const
 {
     return m_state->bus_name;
+}
+
+bool SniTray::host_present() const
+{
+    return m_state->watcher_present && m_state->host_registered;
 }
 
 void SniTray::set_menu(TrayMenu menu)

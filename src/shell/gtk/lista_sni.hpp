@@ -1,7 +1,8 @@
 #pragma once
 // A tray icon as a StatusNotifierItem on the session bus, its menu exported
 // with the dbusmenu protocol. The tray host draws both; with no bus or no
-// host there is simply no icon on screen, and the program runs on.
+// host there is simply no icon on screen, and the program runs on
+// (host_present() tells which).
 
 #include "prikazy/app_handle.hpp"
 
@@ -37,6 +38,8 @@ public:
     void set_menu(TrayMenu menu);
     // The name the item owns on the bus once connected.
     const std::string& bus_name() const;
+    // True while a StatusNotifierWatcher is on the bus and says a host is registered.
+    bool host_present() const;
 
     struct State;
 

@@ -181,7 +181,11 @@ TEST_F(ShellFixture, OnlyPermittedWindowsAndOurOwnFrameMayCall)
     ASSERT_TRUE(forged.ok()) << forged.error().display();
     EXPECT_EQ(forged.value(), R"(["undefined","function"])");
     EXPECT_TRUE(calls_from("cizi").empty());
-    EXPECT_EQ(calls_from("overlay-boj"), std::vector<std::string>{"boj_stav"});
+    // The combat panel asks for the status itself when it starts; the test's call is the other one.
+    const auto overlay_calls = calls_from("overlay-boj");
+    EXPECT_FALSE(overlay_calls.empty());
+    for (const auto& c : overlay_calls)
+        EXPECT_EQ(c, "boj_stav");
 }
 
 TEST_F(ShellFixture, AWindowStaysOnTheProgramsOwnOrigin)

@@ -5,6 +5,7 @@
 #include "aplikace/lista.hpp"
 #include "kontext/kontext.hpp"
 #include "podpora/gtk_smycka.hpp"
+#include "podpora/prostredi_oken.hpp"
 #include "podpora/vystup_prikazu.hpp"
 #include "prikazy/dispatch.hpp"
 #include "shell/asynchronni_beh.hpp"
@@ -71,34 +72,10 @@ std::string window_id(const std::string& title)
     return out.substr(0, out.find('\n'));
 }
 
-// A private session bus for the tray, when dbus-daemon is there.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        FILE* p = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-        if (!p)
-            return;
-        char line[1024];
-        if (std::fgets(line, sizeof line, p))
-            m_address = line;
-        if (std::fgets(line, sizeof line, p))
-            m_pid = std::atoi(line);
-        ::pclose(p);
-        while (!m_address.empty() && m_address.back() == '\n')
-            m_address.pop_back();
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-    }
-    const std::string& address() const { return m_address; }
-
-private:
-    std::string m_address;
-    int m_pid = 0;
-};
+const std::string& bus_address()
+{
+    return test::window_test_environment().bus_address();
+}
 
 class WindowsAndTray : public ::testing::Test {
 protected:
@@ -106,8 +83,6 @@ protected:
     {
         if (!has_display())
             GTEST_SKIP() << "no display";
-        if (!m_bus.address().empty())
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().c_str(), 1);
         m_context = build_app_context(embedded_web_assets());
         ShellHooks hooks;
         hooks.command = [this](AppHandle& app, CommandCall call) {
@@ -115,7 +90,7 @@ protected:
             return dispatch_command(env, std::move(call));
         };
         hooks.setup = [](AppHandle& app) { return create_program_tray(app); };
-        hooks.close_requested = [](AppHandle& app, std::string_view label) { return hide_main_on_close(app, label); };
+        hooks.close_requested = [](AppHandle& app, std::string_view label) { return close_main_rule(app, label); };
         ShellOptions options;
         options.args = {"zv-app"};
         auto shell = create_shell(m_context, std::move(hooks), std::move(options));
@@ -133,21 +108,139 @@ protected:
         return r ? r.value() : "failed: " + r.error().display();
     }
 
-    PrivateBus m_bus;
     StateRegistry m_states;
     AsyncRuntime m_async;
     AppContext m_context;
     std::unique_ptr<Shell> m_shell;
 };
 
-TEST_F(WindowsAndTray, ClosingMainOnlyHidesIt)
+// A tray host's watcher on the bus, served by the test's main loop: it takes
+// item registrations and says whether a host is registered.
+class FakeTrayWatcher {
+public:
+    FakeTrayWatcher(const std::string& address, bool host) : m_host(host)
+    {
+        m_bus = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (!m_bus)
+            return;
+        m_node = g_dbus_node_info_new_for_xml(R"xml(<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <signal name="StatusNotifierHostRegistered"/>
+    <signal name="StatusNotifierHostUnregistered"/>
+  </interface>
+</node>)xml",
+                                              nullptr);
+        static const GDBusInterfaceVTable vtable{on_call, on_property, nullptr, {}};
+        m_object = g_dbus_connection_register_object(m_bus, "/StatusNotifierWatcher", m_node->interfaces[0],
+                                                     &vtable, this, nullptr, nullptr);
+        m_name = g_bus_own_name_on_connection(m_bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                              nullptr, nullptr, nullptr, nullptr);
+    }
+    ~FakeTrayWatcher()
+    {
+        if (m_name)
+            g_bus_unown_name(m_name);
+        if (m_object)
+            g_dbus_connection_unregister_object(m_bus, m_object);
+        if (m_node)
+            g_dbus_node_info_unref(m_node);
+        if (m_bus) {
+            g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
+            g_object_unref(m_bus);
+        }
+    }
+    bool ok() const { return m_bus != nullptr; }
+    const std::vector<std::string>& items() const { return m_items; }
+
+    void set_host(bool host)
+    {
+        m_host = host;
+        g_dbus_connection_emit_signal(m_bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                      host ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered",
+                                      nullptr, nullptr);
+    }
+
+private:
+    static void on_call(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* params,
+                        GDBusMethodInvocation* invocation, gpointer data)
+    {
+        const char* service = nullptr;
+        g_variant_get(params, "(&s)", &service);
+        static_cast<FakeTrayWatcher*>(data)->m_items.emplace_back(service);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+    static GVariant* on_property(GDBusConnection*, const char*, const char*, const char*, const char*, GError**,
+                                 gpointer data)
+    {
+        return g_variant_new_boolean(static_cast<FakeTrayWatcher*>(data)->m_host);
+    }
+
+    bool m_host;
+    GDBusConnection* m_bus = nullptr;
+    GDBusNodeInfo* m_node = nullptr;
+    guint m_object = 0;
+    guint m_name = 0;
+    std::vector<std::string> m_items;
+};
+
+// Closes `main` at the loop's first turn and runs the loop: its exit code, or
+// -1 when the loop is still running after 20 s.
+int close_main_and_run(Shell& shell)
 {
+    g_idle_add(
+        [](gpointer s) {
+            (void)static_cast<Shell*>(s)->handle().close_window("main");
+            return G_SOURCE_REMOVE;
+        },
+        &shell);
+    guint guard = g_timeout_add_seconds(
+        20,
+        [](gpointer s) {
+            static_cast<Shell*>(s)->handle().exit(-1);
+            return G_SOURCE_REMOVE;
+        },
+        &shell);
+    int code = shell.run();
+    g_source_remove(guard);
+    return code;
+}
+
+TEST_F(WindowsAndTray, WithATrayHostClosingMainOnlyHidesItAndWithoutOneEndsTheProgram)
+{
+    if (bus_address().empty())
+        GTEST_SKIP() << "no dbus-daemon for a private session bus";
     std::string id;
     ASSERT_TRUE(pump_until([&] { return !(id = window_id("ZV App")).empty(); }));
+    // The host starts after the program, as a panel may.
+    FakeTrayWatcher watcher(bus_address(), true);
+    ASSERT_TRUE(watcher.ok());
+    ASSERT_TRUE(pump_until([&] { return m_shell->handle().tray_host_present(); }));
+    EXPECT_EQ(watcher.items(), std::vector<std::string>{tray_bus_name(*m_shell, "zv-lista")});
+
     ASSERT_TRUE(m_shell->handle().close_window("main"));
     pump_until([] { return false; }, 300ms);
     EXPECT_TRUE(m_shell->handle().has_window("main"));
     EXPECT_NE(run_capture("xwininfo -id " + id).find("IsUnMapped"), std::string::npos);
+
+    // The host goes, its watcher stays: nothing would show the icon to bring the window back.
+    ASSERT_TRUE(m_shell->handle().show_window("main"));
+    watcher.set_host(false);
+    ASSERT_TRUE(pump_until([&] { return !m_shell->handle().tray_host_present(); }));
+    EXPECT_EQ(close_main_and_run(*m_shell), 0);
+}
+
+TEST_F(WindowsAndTray, WithNoTrayWatcherOnTheBusClosingMainEndsTheProgram)
+{
+    if (bus_address().empty())
+        GTEST_SKIP() << "no dbus-daemon for a private session bus";
+    EXPECT_FALSE(m_shell->handle().tray_host_present());
+    EXPECT_EQ(close_main_and_run(*m_shell), 0);
 }
 
 TEST_F(WindowsAndTray, OverlayIsAClickThroughKeepAboveWindowOfAtLeastTheMinimumSize)
@@ -299,10 +392,10 @@ std::string string_property(BusClient& client, const std::string& dest, const ch
 
 TEST_F(WindowsAndTray, TrayMenuOnTheBusRelabelsAndEndsTheProgram)
 {
-    if (m_bus.address().empty())
+    if (bus_address().empty())
         GTEST_SKIP() << "no dbus-daemon for a private session bus";
     const std::string dest = tray_bus_name(*m_shell, "zv-lista");
-    BusClient client(m_bus.address());
+    BusClient client(bus_address());
     ASSERT_TRUE(client.ok());
     // The name is owned once the shell's connection is up.
     bool owned = false;

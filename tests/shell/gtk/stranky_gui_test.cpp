@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,7 +102,9 @@ protected:
         ShellHooks hooks;
         hooks.command = [this](AppHandle&, CommandCall call) {
             m_calls.push_back({call.name, call.args.value_or(json::object())});
-            if (call.name == "boj_stav")
+            if (auto a = m_answers.find(call.name); a != m_answers.end())
+                call.answer({true, a->second});
+            else if (call.name == "boj_stav")
                 call.answer({true, R"({"bezi":false,"npcap":true,"paketu":0})"});
             else if (call.name == "spusteni_stav")
                 call.answer({true, "false"});
@@ -112,7 +115,14 @@ protected:
                 return false;
             return true;
         };
-        hooks.close_requested = [](AppHandle& app, std::string_view label) { return hide_main_on_close(app, label); };
+        // The page's close button must reach the shell's close request; what the program then does with and
+        // without a tray host is the close rule's own test (okna_a_lista_gui_test). Here it only hides.
+        hooks.close_requested = [](AppHandle& app, std::string_view label) {
+            if (label != "main")
+                return false;
+            (void)app.hide_window(label);
+            return true;
+        };
         ShellOptions options;
         options.args = {"zv-app"};
         m_started = std::chrono::steady_clock::now();
@@ -153,6 +163,8 @@ protected:
         return j["nastaveni"];
     }
 
+    // Answers of program commands set by a case, before the defaults above.
+    std::map<std::string, std::string> m_answers;
     AppContext m_context;
     std::unique_ptr<Shell> m_shell;
     std::vector<std::pair<std::string, json>> m_calls;
@@ -226,7 +238,7 @@ TEST_F(Pages, TheWindowButtonsDoWhatTheySay)
     page("window.__ZV__.invoke('plugin:window|unminimize', {}); return true;");
     EXPECT_TRUE(pump_until([&] { return invoke("plugin:window|is_minimized") == false; }, 10s));
 
-    // Closing main only hides it: the program lives on in the tray.
+    // The close button asks the shell to close main, which this test's rule answers by hiding it.
     page("document.querySelector('[data-okno=zavrit]').click(); return true;");
     EXPECT_TRUE(pump_until([&] { return invoke("plugin:window|is_visible") == false; }, 10s));
     EXPECT_TRUE(m_shell->handle().has_window("main"));
@@ -247,6 +259,109 @@ TEST_F(Pages, FirstPaintOfTheMainPage)
     std::cout << "first paint figures (ms since the page's navigation start): " << figures
               << "; main layout present " << shown << " ms after the shell was created\n";
     RecordProperty("figures", figures);
+}
+
+json meter_fixture(const std::string& name)
+{
+    // The records the program's own replay sent (web/tests/fixtures/boj/obnov.sh).
+    auto path = std::filesystem::path(__FILE__).parent_path() / "../../../web/tests/fixtures/boj" / name;
+    return json::parse(read_file(path));
+}
+
+std::string in_window(Shell& shell, const std::string& label, const std::string& body)
+{
+    return in_page(shell, label, body).value_or("<no answer>");
+}
+
+// Consent, the start, a replayed fight's rows in the main window and in the combat overlay, the stop.
+TEST_F(Pages, TheMeterShowsAReplayedFightInTheMainWindowAndTheOverlay)
+{
+    json stojici = meter_fixture("stav-konec.json");
+    stojici["bezi"] = false;
+    const json boss = meter_fixture("stav-boss.json");
+    m_answers = {{"boj_stav", stojici.dump()}, {"boj_spust", "null"}, {"boj_zastav", "null"}, {"boj_buffy", "null"},
+                 {"boj_pety", "null"}, {"boj_vybava", "null"}, {"boj_historie", "[]"}, {"zavri_overlay", "null"}};
+    start(k_done_user);
+    ASSERT_TRUE(wait_for("[data-nastroj=boj]"));
+    page("document.querySelector('[data-nastroj=boj]').click(); return true;");
+    ASSERT_TRUE(wait_for("[data-rozumim]"));
+    EXPECT_FALSE(called("boj_spust"));
+    page("const b = document.querySelector('[data-rozumim]'); b.click(); return true;");
+    ASSERT_TRUE(wait_for("[data-zapnout-cteni]:not([disabled])"));
+    page("document.querySelector('[data-zapnout-cteni]').click(); return true;");
+    ASSERT_TRUE(pump_until([&] { return called("boj_spust"); }, 10s));
+
+    m_answers["boj_stav"] = boss.dump();
+    m_shell->handle().emitter().emit("boj-stav", boss.dump());
+    ASSERT_TRUE(wait_for("tr[data-radek]"));
+    EXPECT_EQ(page("return [...document.querySelectorAll('tr[data-radek]')].map((r) => r.dataset.radek);"),
+              R"(["Čaroděj","Hrdina","Štítonoš","Kněžka"])");
+    EXPECT_EQ(page("return document.querySelector('tr[data-radek=\"Čaroděj\"] [data-sloupec=dps]').textContent;"), "\"28,9k\"");
+    EXPECT_EQ(page("return document.querySelector('tr[data-radek=\"Čaroděj\"] [data-sloupec=podil]').textContent;"), "\"20,5 %\"");
+
+    WindowConfig overlay;
+    overlay.label = "overlay-boj";
+    overlay.url = "overlay?id=boj";
+    overlay.title = "ZV overlay boj";
+    overlay.decorations = false;
+    overlay.transparent = true;
+    ASSERT_TRUE(m_shell->handle().create_window(overlay).ok());
+    ASSERT_TRUE(pump_until([&] {
+        m_shell->handle().emitter().emit("boj-stav", boss.dump());
+        return in_window(*m_shell, "overlay-boj", "return document.querySelectorAll('[data-panel-radek]').length;") == "4";
+    }, 30s));
+    EXPECT_EQ(in_window(*m_shell, "overlay-boj", "return document.querySelector('[data-panel-radek]').dataset.panelRadek;"),
+              "\"Čaroděj\"");
+
+    page("document.querySelector('[data-indikator-cteni]').click(); return true;");
+    ASSERT_TRUE(wait_for("[data-panel-cteni] button"));
+    page("document.querySelector('[data-panel-cteni] button').click(); return true;");
+    EXPECT_TRUE(pump_until([&] { return called("boj_zastav"); }, 10s));
+    EXPECT_EQ(page("return sessionStorage.getItem('zv-boj-zastaveno');"), "\"1\"");
+}
+
+// A figure, not a limit: the meter view's script and layout per boj-stav of the largest record in WebKitGTK.
+TEST_F(Pages, MeterUpdateFigureInWebKit)
+{
+    json bezi = meter_fixture("stav-boss.json");
+    json& souboj = bezi["souboj"];
+    json vzor = souboj["radky"][0];
+    json radky = json::array();
+    for (int i = 0; i < 24; ++i) {
+        json r = vzor;
+        r["nazev"] = "Hrac" + std::to_string(i);
+        r["ja"] = i == 0;
+        for (const char* list : {"skilly_detail", "skilly_leceni", "skilly_pohlceno", "skilly_stity", "skilly_dt"}) {
+            json l = json::array();
+            for (int k = 0; k < 40; ++k)
+                l.push_back({{"id", 11000000 + k}, {"nazev", "Skill " + std::to_string(k)}, {"ikona", nullptr}, {"poskozeni", 10000 + k},
+                             {"zasahu", 5 + k}, {"krit_pct", 0.25}, {"podil", 0.025}});
+            r[list] = l;
+        }
+        radky.push_back(r);
+    }
+    souboj["radky"] = radky;
+    m_answers = {{"boj_stav", bezi.dump()}, {"boj_buffy", "null"}, {"boj_pety", "null"}, {"boj_historie", "[]"}};
+    start(k_done_user);
+    page("localStorage.setItem('zv-boj-souhlas', '1'); return true;");
+    ASSERT_TRUE(wait_for("[data-nastroj=boj]"));
+    page("document.querySelector('[data-nastroj=boj]').click(); return true;");
+    ASSERT_TRUE(wait_for("tr[data-radek=Hrac23]", 30s));
+    // The page notes when each status reached it and when the layout after it was done.
+    page("window.__zvCasy = []; window.__ZV__.listen('boj-stav', () => { const t0 = performance.now();"
+         " queueMicrotask(() => setTimeout(() => { document.body.getBoundingClientRect(); window.__zvCasy.push(performance.now() - t0); }, 0)); });"
+         " return true;");
+    for (int i = 0; i < 100; ++i) {
+        souboj["trvani_s"] = 10.0 + i;
+        bezi["souboj"] = souboj;
+        m_shell->handle().emitter().emit("boj-stav", bezi.dump());
+        pump_until([] { return false; }, 30ms);
+    }
+    ASSERT_TRUE(pump_until([&] { return page("return window.__zvCasy.length;") == "100"; }, 30s));
+    auto figure = page("const c = [...window.__zvCasy].sort((a, b) => a - b); return { median: c[50], p90: c[90] };");
+    std::cout << "meter update in WebKitGTK (ms from the event to the laid-out page, 24 players x 5 lists x 40 rows): "
+              << figure << "\n";
+    RecordProperty("figure", figure);
 }
 
 } // namespace

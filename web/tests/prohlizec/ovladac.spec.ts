@@ -56,7 +56,9 @@ describe('overlays from shortcuts and the tray', () => {
     await stiskni(stranka, 'Alt+4');
     await stranka.waitForTimeout(300);
     expect(await overlayeVolani(stranka)).toEqual([]);
-    expect(await volani(stranka, 'plugin:notification|notify')).toEqual([
+    // Only the toast's own notifications: the Path of Exile 2 tools announce their patch at start.
+    const oznameni = (await volani(stranka, 'plugin:notification|notify')) as { options: { title: string } }[];
+    expect(oznameni.filter((o) => o.options.title === 'ZV App')).toEqual([
       { options: { title: 'ZV App', body: 'Nejdřív zapni čtení „Peti“ v Nastavení.' } }
     ]);
     await kontext.close();

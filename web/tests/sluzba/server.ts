@@ -17,7 +17,7 @@ export interface Pozadavek {
   telo: string;
 }
 
-export type Trasa = (p: Pozadavek) => { status: number; telo?: unknown; hlavicky?: Record<string, string> } | null;
+export type Trasa = (p: Pozadavek) => { status: number; telo?: unknown; hlavicky?: Record<string, string>; bajty?: Buffer } | null;
 
 // Per-test overrides: a test posts {cesta, status, telo} to /__nastav to change an answer, /__reset to drop them.
 const prepsane = new Map<string, { status: number; telo?: unknown }>();
@@ -73,6 +73,18 @@ const trasy: Trasa[] = [
     if (p.cesta !== '/api/app/rozvrh') return null;
     const soubor = `${fixtures}rozvrh/${p.dotaz.get('region') ?? ''}.json`;
     return existsSync(soubor) ? { status: 200, telo: JSON.parse(readFileSync(soubor, 'utf8')) } : { status: 404, telo: {} };
+  },
+  // The published maps; their pictures point back at this service.
+  (p) => {
+    if (p.cesta !== '/app/mapy/aion2.json') return null;
+    const text = readFileSync(`${fixtures}mapy/aion2.json`, 'utf8').replaceAll('__SLUZBA__', `http://${p.hlavicky.host}/${p.host}`);
+    return { status: 200, telo: JSON.parse(text) };
+  },
+  (p) => {
+    const m = /^\/app\/mapy\/(?:obrazky|peti)\/([a-z0-9-]+\.png)$/.exec(p.cesta);
+    if (!m) return null;
+    const soubor = `${fixtures}mapy/${m[1]}`;
+    return existsSync(soubor) ? { status: 200, bajty: readFileSync(soubor), hlavicky: { 'content-type': 'image/png' } } : { status: 404, telo: {} };
   }
 ];
 
@@ -117,6 +129,7 @@ export async function spustSluzbu(): Promise<{ adresa: string; zavri: () => Prom
     const p: Pozadavek = { host, cesta, dotaz: url.searchParams, metoda: req.method ?? 'GET', hlavicky: req.headers, telo };
     const odpoved = prepsana ?? trasy.map((t) => t(p)).find((o) => o !== null) ?? { status: 404, telo: { chyba: 'nenalezeno' } };
     res.writeHead(odpoved.status, { 'content-type': 'application/json', ...(('hlavicky' in odpoved && odpoved.hlavicky) || {}) });
+    if ('bajty' in odpoved && odpoved.bajty) return void res.end(odpoved.bajty);
     res.end(odpoved.telo === undefined ? '' : JSON.stringify(odpoved.telo));
   });
   await new Promise<void>((hotovo) => server.listen(0, '127.0.0.1', hotovo));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { addImportedLayer, addMarker, addMarkerToOwnLayer, applyPreset, exportLayer, importLayer, layerFileName, materialGroup, mergePublishedMaps, presetActive, type Mapa, type PublishedData } from './model';
 import { drawnMarkers, gameFilterParts, missingPets, petSummary, visibleMarkers, type MarkerFilter } from './peti';
-import { acceptActive, canAddOwnMap, ChangedOnly, readMapStore, scaledSize } from './soubor';
+import { acceptActive, canAddOwnMap, ChangedOnly, readMapStore, readPetNames, scaledSize } from './soubor';
 import { calibrationClick, clampView, fitCalibration, mapForZone, ownPosition, panView, projectPosition, toFraction, zoomAt } from './prohlizec';
 
 let seq = 0;
@@ -117,6 +117,13 @@ describe('the map file', () => {
     expect(canAddOwnMap([], 'x'.repeat(3_000_001))).toBe('mapa.velkyObrazek');
     expect(scaledSize(3200, 1000)).toEqual({ w: 1600, h: 500 });
     expect(scaledSize(800, 600)).toEqual({ w: 800, h: 600 });
+  });
+
+  it('takes the pet names table by slug and skips what is not a name', () => {
+    const names = readPetNames({ 1001: 'Black Dragon', 1002: '  ', 1003: 7, 1004: 'Wise Owl!' });
+    expect([...names]).toEqual([['black-dragon', 'Black Dragon'], ['wise-owl', 'Wise Owl!']]);
+    expect(readPetNames(null).size).toBe(0);
+    expect(readPetNames('text').size).toBe(0);
   });
 });
 

@@ -1,5 +1,5 @@
 // The map store file mapy.json, read with its defaults, with the older routes file as a fallback.
-import { convertRoutes, type Mapa } from './model';
+import { convertRoutes, petSlug, type Mapa } from './model';
 
 export interface MapStore {
   mapy: Mapa[];
@@ -56,4 +56,12 @@ export class ChangedOnly {
 export function scaledSize(w: number, h: number, max = 1600): { w: number; h: number } {
   const k = Math.min(1, max / Math.max(w, h));
   return { w: Math.round(w * k), h: Math.round(h * k) };
+}
+
+// The names table: pet id -> name; anything else in the file is left out.
+export function readPetNames(data: unknown): Map<string, string> {
+  const out = new Map<string, string>();
+  if (!data || typeof data !== 'object') return out;
+  for (const name of Object.values(data as Record<string, unknown>)) if (typeof name === 'string' && petSlug(name)) out.set(petSlug(name), name);
+  return out;
 }

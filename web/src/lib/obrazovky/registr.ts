@@ -15,6 +15,8 @@ export const OBRAZOVKY: Record<string, Nacti> = {
   timery: () => import('../timery/Timery.svelte'),
   checklist: () => import('../checklist/Checklist.svelte'),
   overlaye: () => import('../overlaye/Overlaye.svelte'),
+  mapa: () => import('../mapa/Mapa.svelte'),
+  pety: () => import('../pety/Pety.svelte'),
   buffy: () => import('../buffy/Buffy.svelte'),
   'poe2-pruvodce': () => import('../poe2/Pruvodce.svelte'),
   'poe2-postava': () => import('../poe2/Postava.svelte'),
@@ -25,4 +27,6 @@ export const OBRAZOVKY: Record<string, Nacti> = {
   'poe2-vyveska': () => import('../poe2/Vyveska.svelte'),
   'poe2-kampan': () => import('../poe2/Kampan.svelte'),
   'poe2-predmet': () => import('../poe2/Predmet.svelte'),
+  boj: () => import('../boj/Boj.svelte'),
+  armory: () => import('../armory/Armory.svelte'),
 };

@@ -12,8 +12,11 @@ type Nacti = () => Promise<{ default: Component<PanelProps> }>;
 export const PANELY: Record<string, Nacti> = {
   timer: () => import('../timery/TimerPanel.svelte'),
   checklist: () => import('../checklist/ChecklistPanel.svelte'),
+  mapa: () => import('../mapa/MapaPanel.svelte'),
+  pety: () => import('../pety/PetyPanel.svelte'),
   buffy: () => import('../buffy/BuffyPanel.svelte'),
   'poe2-krok': () => import('../poe2/KrokPanel.svelte'),
   'poe2-obchod': () => import('../poe2/ObchodPanel.svelte'),
   'poe2-kurzy': () => import('../poe2/KurzyPanel.svelte'),
+  boj: () => import('../boj/BojPanel.svelte'),
 };

@@ -2,10 +2,11 @@
 // A tool sets its entry (one line); while it is empty the frame draws its stand-in.
 import type { Component } from 'svelte';
 import type { ObrazovkaProps } from '../obrazovky/registr';
+import IndikatorCteni from '../cteni/IndikatorCteni.svelte';
 import TlacitkoUctu from '../ucet/TlacitkoUctu.svelte';
 
 export const DOPLNKY_HLAVICKY: { cteni?: Component<ObrazovkaProps>; ucet?: Component<ObrazovkaProps> } = {
-  // cteni: IndikatorCteni,
+  cteni: IndikatorCteni,
   ucet: TlacitkoUctu
 };
 

@@ -9,7 +9,7 @@ import { ADRESY } from '../sluzba/adresy';
 import { sHlavickouBuildu } from '../sluzba/stahovani';
 import { SOUBORY, storeGet, storeSet } from '../stores/uloziste';
 import { currentLanguage, prelozKlic } from '../texty/preloz';
-import { checklistSection, readChecklistSection } from './sekce';
+import { applyMapsSection, checklistSection, mapsSection, readChecklistSection } from './sekce';
 import type { Section, SyncSource } from './sync';
 import { Ucet, type StavSync } from './ucet';
 
@@ -69,6 +69,29 @@ export class UcetOvladac implements CastOvladace {
       aplikuj: async (data) => {
         const d = readChecklistSection(data);
         await c.casti.checklist.nastavZeSynchronizace(d.vlastni, d.stav);
+      }
+    });
+    this.registruj('mapy', {
+      ziskej: () => {
+        const m = c.casti.mapa;
+        return mapsSection(
+          { mapy: $state.snapshot(m.mapy), mamPety: $state.snapshot(m.mamPety), sebrane: $state.snapshot(m.sebrane), jenChybejici: m.jenChybejiciPeti, skrytSebrane: m.skrytSebrane },
+          this.ucet.cizi
+        );
+      },
+      aplikuj: async (data) => {
+        const m = c.casti.mapa;
+        const { state, cizi } = applyMapsSection(
+          { mapy: $state.snapshot(m.mapy), mamPety: m.mamPety, sebrane: m.sebrane, jenChybejici: m.jenChybejiciPeti, skrytSebrane: m.skrytSebrane },
+          data
+        );
+        this.ucet.cizi = cizi;
+        await storeSet(SOUBORY.ucet, 'ciziVrstvy', cizi);
+        await m.nastavMamPety(state.mamPety);
+        await m.nastavSebrane(state.sebrane);
+        await m.nastavJenChybejici(state.jenChybejici);
+        await m.nastavSkrytSebrane(state.skrytSebrane);
+        await m.ulozMapy(state.mapy);
       }
     });
     this.registruj('postavy', {

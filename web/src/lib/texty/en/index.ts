@@ -8,9 +8,14 @@ import svet from './svet';
 import timery from './timery';
 import overlaye from './overlaye';
 import poe2 from './poe2';
+import mapa from './mapa';
+import pety from './pety';
 import buffy from './buffy';
 import ucet from './ucet';
 import rozbor from './rozbor';
+import boj from './boj';
+import cteni from './cteni';
+import armory from './armory';
 
 export const soubory = {
   ramec,
@@ -22,9 +27,14 @@ export const soubory = {
   svet,
   overlaye,
   poe2,
+  mapa,
+  pety,
   buffy,
   ucet,
-  rozbor
+  rozbor,
+  boj,
+  cteni,
+  armory
 };
 
 export const en: Record<string, string> = Object.assign({}, ...Object.values(soubory));
