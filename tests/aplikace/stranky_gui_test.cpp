@@ -315,11 +315,14 @@ TEST_F(PagesInTheShell, TheTitleBarButtonsMinimiseMaximiseAndCloseTheWindow)
 
     ASSERT_TRUE(page_click(shell(), "main", "[data-okno=\"minimalizovat\"]"));
     EXPECT_TRUE(pump_until([&] { return state().find("window state: Iconic") != std::string::npos; })) << state();
-    // Back from the taskbar, then closed: `main` only hides, the program goes on in the tray.
+    // Back from the taskbar, then closed: the program's close rule decides (hidden to the tray
+    // where a tray host shows it, else the program ends), and `main` itself stays.
     run_capture("xdotool windowmap " + id + " windowactivate " + id + " 2>/dev/null");
     ASSERT_TRUE(pump_until([&] { return state().find("window state: Normal") != std::string::npos; })) << state();
     ASSERT_TRUE(page_click(shell(), "main", "[data-okno=\"zavrit\"]"));
-    EXPECT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + id).find("IsUnMapped") != std::string::npos; }));
+    EXPECT_TRUE(pump_until([&] { return m_program->close_requests() == std::vector<std::string>{"main"}; }));
+    if (m_program->handle().tray_host_present())
+        EXPECT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + id).find("IsUnMapped") != std::string::npos; }));
     EXPECT_TRUE(m_program->handle().has_window("main"));
 }
 

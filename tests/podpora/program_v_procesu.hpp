@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zv::test {
 
@@ -44,7 +45,10 @@ public:
         hooks.second_instance = [](AppHandle& app, std::vector<std::string> args, std::string cwd) {
             on_second_instance(app, args, cwd);
         };
-        hooks.close_requested = handlers.close_requested;
+        hooks.close_requested = [rule = handlers.close_requested, this](AppHandle& app, std::string_view label) {
+            m_close_requests.emplace_back(label);
+            return rule(app, label);
+        };
         hooks.exiting = handlers.exiting;
         ShellOptions options;
         options.args = {"zv-app"};
@@ -69,11 +73,14 @@ public:
     const std::string& error() const { return m_error; }
     Shell& shell() { return *m_shell; }
     AppHandle& handle() { return m_shell->handle(); }
+    // The windows the shell was asked to close, in order.
+    const std::vector<std::string>& close_requests() const { return m_close_requests; }
 
 private:
     AppContext m_context;
     std::unique_ptr<AsyncRuntime> m_async = std::make_unique<AsyncRuntime>();
     std::unique_ptr<Shell> m_shell;
+    std::vector<std::string> m_close_requests;
     bool m_setup_done = false;
     std::string m_error;
 };
