@@ -328,6 +328,9 @@ TEST_F(Pages, TheMeterShowsAReplayedFightInTheMainWindowAndTheOverlay)
 // A figure, not a limit: the meter view's script and layout per boj-stav of the largest record in WebKitGTK.
 TEST_F(Pages, MeterUpdateFigureInWebKit)
 {
+    // A figure, not a test: 200 updates of the largest status take long on a loaded machine. ZV_VYKON=1 runs it.
+    if (!std::getenv("ZV_VYKON"))
+        GTEST_SKIP() << "a performance figure; set ZV_VYKON=1 to measure it";
     json bezi = meter_fixture("stav-boss.json");
     json& souboj = bezi["souboj"];
     json vzor = souboj["radky"][0];
