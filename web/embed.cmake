@@ -38,10 +38,20 @@ add_custom_target(zv_web_packages
   COMMENT "Checking the pages' packages"
   VERBATIM)
 
+# The pages ask the same hosts that the program's HTTP scope admits: a deployment's ZV_HOST_* settings reach the
+# pages' build as VITE_ZV_HOST_*; unset ones keep the pages' neutral defaults.
+set(zv_web_hosts)
+foreach(setting ZV_HOST_AION2_WEB ZV_HOST_MAIN_WEB ZV_HOST_POE2_WEB ZV_HOST_CHAT_AVATARS ZV_HOST_PUBLISHER_AION2_API
+        ZV_HOST_PUBLISHER_SEARCH_API ZV_HOST_PUBLISHER_TW_WEB)
+  if(NOT "${${setting}}" STREQUAL "")
+    list(APPEND zv_web_hosts "VITE_${setting}=${${setting}}")
+  endif()
+endforeach()
+
 add_custom_command(
   OUTPUT "${zv_web_gen}/stranky.bin" "${zv_web_gen}/vlozene_stranky_tabulka.cpp"
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${zv_web_gen}/out"
-  COMMAND "${CMAKE_COMMAND}" -E env "ZV_WEB_OUT=${zv_web_gen}/out"
+  COMMAND "${CMAKE_COMMAND}" -E env "ZV_WEB_OUT=${zv_web_gen}/out" ${zv_web_hosts}
           "${ZV_NODE}" "${zv_web_src}/node_modules/vite/bin/vite.js" build --logLevel warn
   ${zv_web_pictures}
   ${zv_web_data_copy}
