@@ -141,6 +141,25 @@ protected:
         return std::find(m_calls.begin(), m_calls.end(), name) != m_calls.end();
     }
 
+    // Clicks the settings page's sign-in button; answers the sign-in page's address as the opener got it.
+    json start_sign_in()
+    {
+        if (!wait_for("[data-menu=nastaveni]"))
+            return json{{"failed", "no menu"}};
+        page("document.querySelector('[data-menu=nastaveni]').click(); return true;");
+        if (!wait_for("[data-prihlasit]:not([disabled])"))
+            return json{{"failed", "no sign-in button"}};
+        std::string stand_ins = k_stand_ins;
+        stand_ins.replace(stand_ins.find("TOKEN"), 5, json(k_token).dump());
+        if (page(stand_ins) != true)
+            return json{{"failed", "the stand-ins were not installed"}};
+        page("document.querySelector('[data-prihlasit]').click(); return true;");
+        if (!pump_until([&] { return page("return window.__zvZaznam.otevreno.length;") == 1; }, 20s))
+            return json{{"failed", "the opener was not called"}};
+        return page("const u = new URL(window.__zvZaznam.otevreno[0]); const q = u.searchParams;"
+                    "return { path: u.pathname, port: Number(q.get('port')), state: q.get('state'), challenge: q.get('challenge') };");
+    }
+
     // The HTTP status curl got for `target` on the callback server.
     std::string browser_get(int port, const std::string& target)
     {
@@ -158,20 +177,10 @@ protected:
 
 TEST_F(SignInInTheShell, ACallbackFromCurlEndsWithTheTokenInTheSecretService)
 {
-    ASSERT_TRUE(wait_for("[data-menu=nastaveni]"));
-    page("document.querySelector('[data-menu=nastaveni]').click(); return true;");
-    ASSERT_TRUE(wait_for("[data-prihlasit]:not([disabled])"));
-    std::string stand_ins = k_stand_ins;
-    stand_ins.replace(stand_ins.find("TOKEN"), 5, json(k_token).dump());
-    ASSERT_EQ(page(stand_ins), true);
-    page("document.querySelector('[data-prihlasit]').click(); return true;");
-
     // The page asked the program for the callback server and sent the browser to the sign-in page.
-    ASSERT_TRUE(pump_until([&] { return page("return window.__zvZaznam.otevreno.length;") == 1; }, 20s));
+    json address = start_sign_in();
+    ASSERT_TRUE(address.contains("port")) << address;
     EXPECT_TRUE(called("ucet_cekej_na_prihlaseni"));
-    json address = page("const u = new URL(window.__zvZaznam.otevreno[0]); const q = u.searchParams;"
-                        "return { path: u.pathname, port: Number(q.get('port')), state: q.get('state'), challenge: q.get('challenge') };");
-    ASSERT_TRUE(address.is_object()) << address;
     EXPECT_EQ(address["path"], "/cs/aplikace/prihlasit");
     int port = address["port"].get<int>();
     ASSERT_GT(port, 0);
@@ -215,6 +224,23 @@ TEST_F(SignInInTheShell, ACallbackFromCurlEndsWithTheTokenInTheSecretService)
     EXPECT_EQ(browser_get(port, "/zv-prihlaseni?code=" + code + "&state=" + state), "000");
     // The section shows the signed-in account.
     EXPECT_TRUE(wait_for("[data-odhlasit]", 10s));
+}
+
+// A callback whose state is not the one the page sent is taken by the server but refused by the page.
+TEST_F(SignInInTheShell, ACallbackWithAnotherStateStoresNoToken)
+{
+    json address = start_sign_in();
+    ASSERT_TRUE(address.contains("port")) << address;
+    int port = address["port"].get<int>();
+    std::string state = address["state"].get<std::string>();
+    std::string other = state;
+    other.back() = other.back() == 'A' ? 'B' : 'A';
+    EXPECT_EQ(browser_get(port, "/zv-prihlaseni?code=kod&state=" + other), "200");
+    // The page is signed out again and asked for no exchange.
+    ASSERT_TRUE(wait_for("[data-ucet-sekce][data-stav=odhlasen] [data-prihlasit]:not([disabled])", 10s));
+    EXPECT_EQ(page("return window.__zvZaznam.token.length;"), 0);
+    EXPECT_FALSE(called("ucet_uloz_token"));
+    EXPECT_EQ(ucet_nacti_token().text, "null");
 }
 
 } // namespace
