@@ -83,6 +83,9 @@ protected:
         const char* d = std::getenv("DISPLAY");
         if (!d || !*d)
             GTEST_SKIP() << "no display";
+        // The window tests' own private bus would start a locked keyring that waits for a password prompt.
+        if (!std::getenv("ZV_KEYRING_INNER"))
+            GTEST_SKIP() << "no private Secret Service (run under scripts/with-keyring)";
         auto probe = ucet_nacti_token();
         if (!probe.ok)
             GTEST_SKIP() << "no Secret Service reachable: " << probe.text;
