@@ -206,9 +206,14 @@ TEST_F(Pages, AShortcutThePagesRegisterFiresOnAKeyPress)
     ASSERT_TRUE(wait_for("[data-rozlozeni]"));
     // The shortcuts are registered before `boj_funkce` in the start sequence; Alt+1 is the timer overlay's.
     ASSERT_TRUE(pump_until([&] { return called("boj_funkce"); }));
-    pump_until([] { return false; }, 500ms);
-    ASSERT_NE(run_capture("xdotool key alt+1 && echo sent"), "");
-    ASSERT_TRUE(pump_until([&] { return called("otevri_overlay"); }, 10s));
+    // Overlays cannot be switched on while the start-up update check runs, so the key is pressed again until the
+    // page takes it (each press before that does nothing, as it should).
+    bool opened = false;
+    for (int i = 0; i < 20 && !opened; ++i) {
+        ASSERT_NE(run_capture("xdotool key alt+1 && echo sent"), "");
+        opened = pump_until([&] { return called("otevri_overlay"); }, 1s);
+    }
+    ASSERT_TRUE(opened);
     for (auto& [name, args] : m_calls) {
         if (name == "otevri_overlay") {
             EXPECT_EQ(args, json::parse(R"({"id":"timer","x":40,"y":40,"sirka":280,"vyska":160})"));
@@ -323,6 +328,9 @@ TEST_F(Pages, TheMeterShowsAReplayedFightInTheMainWindowAndTheOverlay)
 // A figure, not a limit: the meter view's script and layout per boj-stav of the largest record in WebKitGTK.
 TEST_F(Pages, MeterUpdateFigureInWebKit)
 {
+    // A figure, not a test: 200 updates of the largest status take long on a loaded machine. ZV_VYKON=1 runs it.
+    if (!std::getenv("ZV_VYKON"))
+        GTEST_SKIP() << "a performance figure; set ZV_VYKON=1 to measure it";
     json bezi = meter_fixture("stav-boss.json");
     json& souboj = bezi["souboj"];
     json vzor = souboj["radky"][0];

@@ -248,8 +248,16 @@ export class AppController {
       const ok = await this.rozsireni.nactiKonfiguraci();
       this.dalsiKonfigurace = sJitterem(Date.now(), ok ? 6 : 0.5);
     }
-    if (this.nastaveni.region && ted >= this.dalsiRozvrh) await this.rozsireni.obnovRozvrh();
-    if (ted >= this.dalsiMapyZv) await this.rozsireni.obnovMapy();
+    // The schedule and the map data come when they come: the loop turn, and the start-up check behind the first
+    // one, must not wait for a slow or unreachable service. Each sets its own next try.
+    if (this.nastaveni.region && ted >= this.dalsiRozvrh) {
+      this.dalsiRozvrh = ted + 3_600_000;
+      void this.rozsireni.obnovRozvrh().catch((e) => loguj('obnovRozvrh', e));
+    }
+    if (ted >= this.dalsiMapyZv) {
+      this.dalsiMapyZv = ted + 3_600_000;
+      void this.rozsireni.obnovMapy().catch((e) => loguj('obnovMapy', e));
+    }
     for (const [id, cast] of this.vsechnyCasti) {
       try {
         await cast.smycka?.(ted);
