@@ -19,6 +19,11 @@ WindowTestEnvironment::WindowTestEnvironment()
         // Mesa would write its shader cache there while the home is being removed.
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     }
+    // scripts/with-keyring's bus is private already, and its Secret Service lives there.
+    if (const char* keyring_bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); keyring_bus && std::getenv("ZV_KEYRING_INNER")) {
+        m_bus = keyring_bus;
+        return;
+    }
     FILE* p = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
     if (!p)
         return;
