@@ -19,7 +19,7 @@ struct PacketRecord {
 
 struct SlabStorage {
     explicit SlabStorage(std::size_t room)
-        : bytes(std::make_unique_for_overwrite<std::uint8_t[]>(room)), capacity(room), base(bytes.get())
+        : bytes(std::make_unique_for_overwrite<std::uint8_t[]>(room)), capacity(room)
     {
         records.reserve(packet_slab_packets);
     }
@@ -28,18 +28,11 @@ struct SlabStorage {
     std::size_t capacity = 0;
     std::size_t used = 0;
     std::vector<PacketRecord> records;
-    // Where the records' offsets count from: `bytes`, or memory `keeper` holds.
-    const std::uint8_t* base = nullptr;
-    std::shared_ptr<const void> keeper;
-
-    bool referring() const { return keeper != nullptr; }
 
     void clear()
     {
         used = 0;
         records.clear();
-        base = bytes.get();
-        keeper.reset();
     }
 };
 
@@ -171,7 +164,6 @@ PacketSlab::~PacketSlab()
 {
     if (!m_storage || !m_home)
         return;
-    m_storage->keeper.reset(); // a mapped stretch need not wait for the slab's reuse
     std::lock_guard guard(m_home->mutex);
     if (m_home->spare.size() < m_home->spare.capacity())
         m_home->spare.push_back(std::move(m_storage));
@@ -185,7 +177,7 @@ std::size_t PacketSlab::bytes() const { return m_storage ? detail::packet_bytes(
 PacketView PacketSlab::operator[](std::size_t i) const
 {
     const detail::PacketRecord& r = m_storage->records[i];
-    return PacketView{{m_storage->base + r.offset, r.length}, r.source_index, r.capture_time, r.link_type};
+    return PacketView{{m_storage->bytes.get() + r.offset, r.length}, r.source_index, r.capture_time, r.link_type};
 }
 
 std::span<std::uint8_t> PacketSlab::room(std::size_t max_bytes)
@@ -193,14 +185,13 @@ std::span<std::uint8_t> PacketSlab::room(std::size_t max_bytes)
     if (!m_storage)
         m_storage = fresh_storage();
     SlabStorage& s = *m_storage;
-    if (s.records.size() >= packet_slab_packets || s.referring())
+    if (s.records.size() >= packet_slab_packets)
         return {};
     if (s.capacity - s.used >= max_bytes)
         return {s.bytes.get() + s.used, max_bytes};
     if (!s.records.empty())
         return {};
     s.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(max_bytes);
-    s.base = s.bytes.get();
     s.capacity = max_bytes;
     s.used = 0;
     return {s.bytes.get(), max_bytes};
@@ -222,16 +213,6 @@ void PacketSlab::place(std::size_t offset, std::size_t length, std::uint64_t sou
 }
 
 void PacketSlab::keep_block(std::size_t bytes) { m_storage->used += bytes; }
-
-void PacketSlab::refer(std::span<const std::uint8_t> block, std::shared_ptr<const void> keeper)
-{
-    if (!m_storage)
-        m_storage = fresh_storage();
-    SlabStorage& s = *m_storage;
-    s.clear();
-    s.base = block.data();
-    s.keeper = std::move(keeper);
-}
 
 bool PacketSlab::append(std::span<const std::uint8_t> data, std::uint64_t source_index, std::uint64_t capture_time,
                         std::uint32_t link_type)
@@ -317,8 +298,7 @@ SendOutcome PacketSender::try_send(PacketSlab& slab) const
         if (q.queued_packets + packets > q.capacity || bytes > q.byte_budget - q.queued_bytes)
             return SendOutcome::Full;
         SlabStorage* last = q.tail();
-        if (last && !mine.referring() && !last->referring() && mine.used <= PacketQueue::kMergeBytes
-            && last->capacity - last->used >= mine.used
+        if (last && mine.used <= PacketQueue::kMergeBytes && last->capacity - last->used >= mine.used
             && last->records.size() + packets <= packet_slab_packets) {
             std::memcpy(last->bytes.get() + last->used, mine.bytes.get(), mine.used);
             for (detail::PacketRecord r : mine.records) {
@@ -363,8 +343,7 @@ SendOutcome PacketSender::try_send(const PacketView& packet) const
             if (q.queued_packets + 1 > q.capacity || size > q.byte_budget - q.queued_bytes)
                 return SendOutcome::Full;
             SlabStorage* into = q.tail();
-            if (!into || into->referring() || into->capacity - into->used < size
-                || into->records.size() >= packet_slab_packets) {
+            if (!into || into->capacity - into->used < size || into->records.size() >= packet_slab_packets) {
                 into = nullptr;
                 if (!q.spare.empty() && q.spare.back()->capacity == packet_slab_bytes) {
                     Storage s = std::move(q.spare.back());
@@ -460,8 +439,6 @@ ReceivedSlab PacketReceiver::receive_until(std::chrono::steady_clock::time_point
     Storage given_back;
     if (m_given_back.m_storage && m_given_back.m_home == m_queue)
         given_back = std::move(m_given_back.m_storage);
-    if (given_back)
-        given_back->keeper.reset();
     std::unique_lock lock(q.mutex);
     if (given_back && q.spare.size() < q.spare.capacity())
         q.spare.push_back(std::move(given_back));

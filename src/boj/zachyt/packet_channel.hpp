@@ -82,11 +82,6 @@ public:
     void place(std::size_t offset, std::size_t length, std::uint64_t source_index, std::uint64_t capture_time,
                std::uint32_t link_type);
     void keep_block(std::size_t bytes);
-    // For a source whose packets already lie in memory that `keeper` holds
-    // (a mapped file): an empty slab points into `block` instead of holding
-    // copies, and place() offsets count from the block's start. Such a slab
-    // takes no room() or append(); it lets go of the keeper when emptied.
-    void refer(std::span<const std::uint8_t> block, std::shared_ptr<const void> keeper);
     // Copies one packet in; false when it does not fit (send the slab first).
     bool append(std::span<const std::uint8_t> data, std::uint64_t source_index, std::uint64_t capture_time,
                 std::uint32_t link_type);

@@ -1,6 +1,5 @@
 #include "boj/zpracovani/pcap_reader.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,10 +11,6 @@ namespace {
 constexpr std::uint32_t max_record_bytes = 16 * 1024 * 1024;
 constexpr std::size_t block_bytes = 256 * 1024;
 constexpr std::size_t record_header_bytes = 16;
-constexpr std::size_t file_header_bytes = 24;
-// Mapped a stretch at a time: the pages in use stay few, and a stretch goes
-// when the last slab pointing into it is back.
-constexpr std::size_t stretch_bytes = 8 * 1024 * 1024;
 
 Error format_error(const std::string& text) { return Error::from_literal(ErrorKind::Parse, text); }
 
@@ -58,10 +53,6 @@ Result<PcapReader> PcapReader::open(const std::filesystem::path& path)
     default: return format_error("not a classic pcap file (pcapng files are not read)");
     }
     reader.m_link_type = reader.get32(header + 20) & 0x0FFFFFFF;
-    if (auto mapped = platforma::open_mapped_file(path); mapped.ok()) {
-        reader.m_mapped = std::move(mapped.value());
-        reader.m_mapped_at = file_header_bytes;
-    }
     return reader;
 }
 
@@ -93,85 +84,8 @@ Result<bool> PcapReader::have(std::size_t bytes)
     return m_end >= bytes;
 }
 
-std::uint64_t PcapReader::record_time(const unsigned char* header) const
-{
-    const std::uint64_t seconds = get32(header);
-    const std::uint64_t fraction = get32(header + 4);
-    return seconds * 1'000'000 + (m_nanoseconds ? fraction / 1000 : fraction);
-}
-
-Result<bool> PcapReader::leave_mapping()
-{
-    if (!m_mapped)
-        return true;
-    const std::uint64_t at = m_mapped_at;
-    m_mapped.reset();
-    m_stretch.reset();
-    m_lent.clear();
-    // Nothing was read by blocks while the mapped way went.
-    if (at != file_header_bytes && std::fseek(m_file.get(), static_cast<long>(at), SEEK_SET) != 0)
-        return Error::from_errno(errno);
-    m_begin = m_end = 0;
-    m_eof = false;
-    return true;
-}
-
-bool PcapReader::fill_mapped(PacketSlab& slab, std::size_t& taken)
-{
-    const std::uint64_t size = m_mapped->size();
-    while (!m_lent.empty() && m_lent.front().use_count() == 1)
-        m_lent.pop_front();
-    auto map_from = [&](std::uint64_t at, std::size_t bytes) {
-        auto stretch = m_mapped->map(at, bytes);
-        if (!stretch.ok())
-            return false;
-        if (m_stretch)
-            m_lent.push_back(std::move(m_stretch));
-        m_stretch = std::move(stretch.value());
-        m_stretch_at = at;
-        return true;
-    };
-    std::uint64_t at = m_mapped_at;
-    std::size_t used = 0;
-    while (taken < packet_slab_packets && size - at >= record_header_bytes) {
-        const std::uint64_t stretch_end = m_stretch ? m_stretch_at + m_stretch->bytes().size() : 0;
-        if (!m_stretch || at < m_stretch_at || at + record_header_bytes > stretch_end) {
-            // A slab points into one stretch only.
-            if (taken > 0 || !map_from(at, stretch_bytes))
-                break;
-            continue;
-        }
-        const unsigned char* header = m_stretch->bytes().data() + (at - m_stretch_at);
-        const std::uint32_t length = get32(header + 8);
-        if (length > max_record_bytes || size - at - record_header_bytes < length)
-            break;
-        const std::uint64_t end = at + record_header_bytes + length;
-        if (end > stretch_end) {
-            if (taken > 0 || !map_from(at, std::max<std::size_t>(stretch_bytes, record_header_bytes + length)))
-                break;
-            continue;
-        }
-        if (taken > 0 && used + record_header_bytes + length > packet_slab_bytes)
-            break;
-        if (taken == 0)
-            slab.refer(m_stretch->bytes(), m_stretch);
-        slab.place(static_cast<std::size_t>(at - m_stretch_at) + record_header_bytes, length, 0, record_time(header),
-                   m_link_type);
-        used += record_header_bytes + length;
-        at = end;
-        ++taken;
-    }
-    m_mapped_at = at;
-    return taken > 0;
-}
-
 Result<std::optional<PacketView>> PcapReader::next()
 {
-    if (m_mapped) {
-        auto left = leave_mapping();
-        if (!left.ok())
-            return left.error();
-    }
     if (m_held)
         return std::optional<PacketView>{std::exchange(m_held, std::nullopt)};
     // Most records lie whole in the block: no refill, no result to build.
@@ -256,13 +170,6 @@ Result<std::size_t> PcapReader::fill(PacketSlab& slab)
     if (m_failure)
         return *std::exchange(m_failure, std::nullopt);
     std::size_t taken = 0;
-    if (m_mapped && !m_held && slab.empty()) {
-        if (fill_mapped(slab, taken))
-            return taken;
-        auto left = leave_mapping();
-        if (!left.ok())
-            return left.error();
-    }
     if (!m_held && slab.empty() && fill_in_place(slab, taken))
         return taken;
     for (;;) {

@@ -1,15 +1,12 @@
 #pragma once
 // Reads a classic pcap file (either byte order, microsecond or nanosecond
 // stamps), for replaying recordings. The file is read in large blocks and
-// the records are parsed where they lie; where the system maps files, the
-// slabs that fill() hands out point into the mapped file instead.
+// the records are parsed where they lie.
 
 #include "boj/zachyt/packet_channel.hpp"
-#include "platforma/mapovany_soubor.hpp"
 #include "spolecne/vysledek.hpp"
 
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,7 +22,7 @@ public:
     // short or of an impossible length is an error. The view holds until the
     // next call.
     Result<std::optional<PacketView>> next();
-    // Puts the next records into `slab` until it is full or the file ends;
+    // Copies the next records into `slab` until it is full or the file ends;
     // answers how many. 0 only at the end of the file.
     Result<std::size_t> fill(PacketSlab& slab);
 
@@ -42,13 +39,6 @@ private:
     // when the slab's room cannot take what is due (a huge record, a damaged
     // one, the end): the record-by-record way then takes over.
     bool fill_in_place(PacketSlab& slab, std::size_t& taken);
-    // Points an empty slab at the next whole records in the mapped file;
-    // false when there is none to take that way (the end, a damaged or cut
-    // record, a failed mapping).
-    bool fill_mapped(PacketSlab& slab, std::size_t& taken);
-    // The blocks go on from the mapped way's next record.
-    Result<bool> leave_mapping();
-    std::uint64_t record_time(const unsigned char* header) const;
 
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::unique_ptr<std::uint8_t[]> m_block;
@@ -63,13 +53,6 @@ private:
     bool m_swapped = false;
     bool m_nanoseconds = false;
     std::uint32_t m_link_type = 0;
-    std::unique_ptr<platforma::MappedFile> m_mapped; // none: blocks only
-    std::shared_ptr<const platforma::MappedStretch> m_stretch;
-    // Stretches slabs may still point into: unmapped here, on the reading
-    // thread, once no slab holds them.
-    std::deque<std::shared_ptr<const platforma::MappedStretch>> m_lent;
-    std::uint64_t m_stretch_at = 0; // file offset of the stretch's first byte
-    std::uint64_t m_mapped_at = 0;  // file offset of the mapped way's next record
 };
 
 } // namespace zv

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace zv {
 namespace {
@@ -90,7 +91,7 @@ TEST(PcapReaderFill, SlabsCarryEveryRecordInOrderWithAPartialLastOne)
         // Slabs of a few bytes each, queued one behind the other.
         {"tiny and empty records", 5000, 0, 3},
         {"records of a full segment", 700, 1400, 4},
-        // Over 8 MiB: records that do not fit what is left of a mapped stretch.
+        // What is left of a block after a slab starts the next one.
         {"jumbo records", 150, 60'000, 38},
         {"a record larger than a slab", 3, 300'000, 3},
     };
@@ -110,32 +111,41 @@ TEST(PcapReaderFill, TheRecordsBeforeDamageGoFirstThenTheDamageIsTold)
 {
     test::TempFolder dir;
     const auto file = dir / "a.pcap";
-    const auto records = records_of(2500, 100);
-    test::write_pcap_file(file.string(), 1, records);
-    const auto whole = std::filesystem::file_size(file);
-    struct Case {
-        const char* what;
-        std::function<void()> damage;
-        std::string error;
-    };
-    const Case cases[] = {
-        {"cut within the last record", [&] { std::filesystem::resize_file(file, whole - 10); }, "a record is cut short"},
-        {"cut within the last header", [&] { std::filesystem::resize_file(file, whole - 113); },
-         "a record header is cut short"},
-        {"an impossible length", [&] {
-             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(static_cast<std::streamoff>(whole - 116 + 8));
-             const char huge[4] = {0, 0, 0, 0x7F};
-             f.write(huge, 4);
-         }, "a record of 2130706432 bytes"},
-    };
-    for (const auto& c : cases) {
-        test::write_pcap_file(file.string(), 1, records);
-        c.damage();
-        const Filled got = fill_all(file);
-        EXPECT_EQ(got.error, c.error) << c.what;
-        const auto before = expected(records);
-        EXPECT_TRUE(got.packets == std::vector<Packet>(before.begin(), before.end() - 1)) << c.what;
+    for (std::size_t size : {100, 1400}) {
+        const auto records = records_of(2500, size); // the last one of `size` bytes
+        const auto whole = static_cast<std::uintmax_t>(24 + 2500 * 16) + [&] {
+            std::uintmax_t sum = 0;
+            for (const auto& r : records)
+                sum += r.bytes.size();
+            return sum;
+        }();
+        const std::uintmax_t last = whole - 16 - size;
+        struct Case {
+            const char* what;
+            std::function<void()> damage;
+            std::string error;
+        };
+        const Case cases[] = {
+            {"cut within the last record", [&] { std::filesystem::resize_file(file, whole - 10); },
+             "a record is cut short"},
+            {"cut within the last header", [&] { std::filesystem::resize_file(file, last + 3); },
+             "a record header is cut short"},
+            {"an impossible length", [&] {
+                 std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+                 f.seekp(static_cast<std::streamoff>(last + 8));
+                 const char huge[4] = {0, 0, 0, 0x7F};
+                 f.write(huge, 4);
+             }, "a record of 2130706432 bytes"},
+        };
+        for (const auto& c : cases) {
+            test::write_pcap_file(file.string(), 1, records);
+            ASSERT_EQ(std::filesystem::file_size(file), whole);
+            c.damage();
+            const Filled got = fill_all(file);
+            EXPECT_EQ(got.error, c.error) << c.what << " " << size;
+            const auto before = expected(records);
+            EXPECT_TRUE(got.packets == std::vector<Packet>(before.begin(), before.end() - 1)) << c.what << " " << size;
+        }
     }
 }
 
@@ -143,7 +153,7 @@ TEST(PcapReaderFill, ASlabKeepsItsPacketsWhileTheReaderGoesOnAndAfterItIsGone)
 {
     test::TempFolder dir;
     const auto file = dir / "a.pcap";
-    // Over two mapped stretches, so the reader moves on from the first one.
+    // Over 16 MiB, far beyond the reader's own block.
     const auto records = records_of(400, 50'000);
     test::write_pcap_file(file.string(), 1, records);
     auto channel = make_packet_channel();
@@ -173,23 +183,25 @@ TEST(PcapReaderFill, RecordByRecordReadingAfterASlabGoesOnWhereTheSlabEnded)
 {
     test::TempFolder dir;
     const auto file = dir / "a.pcap";
-    const auto records = records_of(3000, 80);
-    test::write_pcap_file(file.string(), 1, records);
-    auto channel = make_packet_channel();
-    auto reader = PcapReader::open(file);
-    ASSERT_TRUE(reader.ok());
-    PacketSlab slab = channel.sender.take_slab();
-    ASSERT_TRUE(reader.value().fill(slab).ok());
-    std::vector<Packet> got;
-    append(got, slab);
-    for (;;) {
-        auto next = reader.value().next();
-        ASSERT_TRUE(next.ok());
-        if (!next.value())
-            break;
-        got.push_back({Bytes(next.value()->data.begin(), next.value()->data.end()), next.value()->capture_time});
+    for (std::size_t size : {80, 1400}) {
+        const auto records = records_of(3000, size);
+        test::write_pcap_file(file.string(), 1, records);
+        auto channel = make_packet_channel();
+        auto reader = PcapReader::open(file);
+        ASSERT_TRUE(reader.ok());
+        PacketSlab slab = channel.sender.take_slab();
+        ASSERT_TRUE(reader.value().fill(slab).ok());
+        std::vector<Packet> got;
+        append(got, slab);
+        for (;;) {
+            auto next = reader.value().next();
+            ASSERT_TRUE(next.ok());
+            if (!next.value())
+                break;
+            got.push_back({Bytes(next.value()->data.begin(), next.value()->data.end()), next.value()->capture_time});
+        }
+        EXPECT_TRUE(got == expected(records)) << size;
     }
-    EXPECT_TRUE(got == expected(records));
 }
 
 } // namespace
