@@ -144,6 +144,35 @@ test('a switch the controller refuses shows its box unticked: during the start-u
   await kontext.close();
 }, 60_000);
 
+test('the main window sends no stav whose content did not change, but a new overlay gets it all the same', async () => {
+  const { kontext, stranka } = await otevri(prohlizec, { setup: { uloziste: nastaveni() } });
+  await stranka.locator('[data-zv-stranka="hlavni"]').waitFor();
+  const stavy = () =>
+    stranka.evaluate(() => window.__fake.volani.filter((v) => v.name === 'plugin:event|emit' && (v.args as { event: string }).event === 'stav').length);
+  // The start's own broadcasts are over once the count holds still.
+  let pred = -1;
+  await expect
+    .poll(async () => {
+      const ted = await stavy();
+      const klid = ted === pred;
+      pred = ted;
+      return klid;
+    }, { timeout: 15_000, interval: 700 })
+    .toBe(true);
+  // Ending an edit mode that is not on changes nothing: nothing is sent.
+  await stranka.evaluate(() => window.__fake.posli('rezim-uprav-konec', null));
+  await stranka.evaluate(() => window.__fake.posli('rezim-uprav-konec', null));
+  await stranka.waitForTimeout(500);
+  expect(await stavy()).toBe(pred);
+  // A new overlay asks for the state and gets it, unchanged as it is.
+  await stranka.evaluate(() => window.__fake.posli('overlay-pripraven', 'timer'));
+  await expect.poll(stavy).toBe(pred + 1);
+  // A moved overlay is a change.
+  await stranka.evaluate(() => window.__fake.posli('rozlozeni', { id: 'timer', x: 300, y: 200 }));
+  await expect.poll(stavy).toBe(pred + 2);
+  await kontext.close();
+});
+
 test('a mandatory update: the screen stays after a failed install and a good one restarts the program', async () => {
   const aktualizace = { rid: 7, currentVersion: '0.5.11', version: '0.6.0', date: null, body: '', rawJson: {} };
   const { kontext, stranka } = await otevri(prohlizec, {
