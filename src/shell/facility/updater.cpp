@@ -59,6 +59,7 @@ public:
         std::error_code ec;
         s.target.temporary_folder = std::filesystem::temp_directory_path(ec);
         s.extra_ca_file = std::move(trust_anchors);
+        s.connect_to = ctx.test_connect_to;
         m_updater = std::make_shared<aktualizace::Updater>(std::move(s));
     }
 
