@@ -184,7 +184,7 @@ TEST_F(WorldInTheShell, TheReplayedWorldShowsUnderTheTimersAndInTheTimerOverlay)
     EXPECT_EQ(page("overlay-timer", "return document.querySelectorAll('[data-svet-pruh]').length;"), "0");
 
     ASSERT_TRUE(send_world_until([&] {
-        return page("main", "return !!document.querySelector('[data-svet]');") == "true" &&
+        return page("main", "return !!document.querySelector('[data-pohled=\"timery\"] [data-svet]');") == "true" &&
                page("overlay-timer", "return !!document.querySelector('[data-svet-pruh]');") == "true";
     })) << page("main", "return document.querySelector('[data-pohled=\"timery\"]').innerText;");
 
