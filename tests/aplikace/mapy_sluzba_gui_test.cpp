@@ -86,7 +86,7 @@ json pluck(const json& list, const std::string& member)
     return out;
 }
 
-// The ids of the markers the viewer of window `label` draws, sorted and joined by ",".
+// The ids of the markers a window's viewer draws, sorted and joined by ",".
 std::string drawn_markers_expression()
 {
     return "[...document.querySelectorAll('[data-prohlizec] [data-znacka]')].map((e) => e.dataset.znacka).sort().join()";
@@ -232,6 +232,20 @@ protected:
         return true;
     }
 
+    // What the shell's security policy refused when the main window loaded `url` as a picture.
+    json policy_refusals_of(const std::string& url)
+    {
+        (void)in_page(shell(), "main",
+                      "window.__odmitnuto = []; window.__hotovo = false;"
+                      "document.addEventListener('securitypolicyviolation', (e) => window.__odmitnuto.push(e.violatedDirective));"
+                      "const i = new Image(); i.onload = i.onerror = () => setTimeout(() => (window.__hotovo = true), 300);"
+                      "i.src = " + json(url).dump() + "; return true;");
+        if (!page_until(shell(), "main", "window.__hotovo", 10s))
+            return nullptr;
+        auto r = in_page(shell(), "main", "return window.__odmitnuto;");
+        return r ? json::parse(r.value()) : json();
+    }
+
     bool page_exists(const std::string& label, const std::string& selector)
     {
         auto r = in_page(shell(), label, "return !!document.querySelector(" + json(selector).dump() + ");");
@@ -297,14 +311,16 @@ TEST_F(MapsInTheShell, ThePublishedMapsAreMergedWithTheUsersOwnAndTheResultIsSav
     EXPECT_TRUE(page_until(shell(), "main", drawn_markers_expression() + " === 'm1,moje-tabor,p1,p2,p3'"));
     EXPECT_TRUE(page_until(shell(), "main",
                            "document.querySelector('[data-znacka=\"p1\"]').title === 'Black Dragon'"));
-    // The page holds the picture's service address; the service serves a picture there to the program's
-    // way of connecting, but WebKit loads an <img> itself (see the top of this file).
+    // The page holds the picture's service address, the service serves a picture there, and the shell's
+    // security policy admits it; WebKit's own load of it cannot reach the test's service (see the top).
     auto picture = in_page(shell(), "main", "return document.querySelector('[data-prohlizec] img.mapa').src;");
     ASSERT_TRUE(picture) << picture.error().display();
     EXPECT_EQ(json::parse(picture.value()), verteron["obrazek"]);
     auto [status, png] = fetch_as_the_program(m_service, k_maps_host, verteron["obrazek"].get<std::string>());
     EXPECT_EQ(status, 200);
     EXPECT_EQ(png.substr(0, 4), "\x89PNG");
+    EXPECT_EQ(policy_refusals_of(verteron["obrazek"].get<std::string>()), json::array());
+    EXPECT_NE(policy_refusals_of("https://elsewhere.invalid/mapa.png"), json::array()) << "the policy check sees nothing";
 
     // The map overlay gets the active map from the main window's state and draws the same markers.
     ASSERT_TRUE(switch_map_overlay_on()) << "the map overlay did not open";
