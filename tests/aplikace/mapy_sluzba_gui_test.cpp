@@ -367,7 +367,7 @@ TEST_F(MapsInTheShell, AMarkerPlacedWithTheMouseIsSavedAndReachesTheMapOverlay)
                            "document.querySelector('[data-znacka=" + json(id).dump() + "]')?.title === 'Night camp'"));
 }
 
-TEST_F(MapsInTheShell, InTheInteractiveMapOverlayMarkersArePlacedAndTickedAndTheMainWindowSavesThem)
+TEST_F(MapsInTheShell, InTheInteractiveMapOverlayMarkersArePlacedAndTickedAndMapsChosenAndTheMainWindowSavesThem)
 {
     if (run_capture("command -v xdotool").empty())
         GTEST_SKIP() << "no xdotool";
@@ -414,6 +414,14 @@ TEST_F(MapsInTheShell, InTheInteractiveMapOverlayMarkersArePlacedAndTickedAndThe
     ASSERT_TRUE(page_click(shell(), "overlay-mapa", "[data-znacka=\"b1\"]"));
     EXPECT_TRUE(pump_until([] { return saved_maps()["sebrane"] == json({"b1"}); }, 10s)) << saved_maps().dump(1);
     EXPECT_TRUE(page_until(shell(), "overlay-mapa", "document.querySelector('[data-znacka=\"b1\"]').classList.contains('sebrano')"));
+
+    // A map chosen in the overlay becomes the active map, saved and shown on the page.
+    ASSERT_TRUE(in_page(shell(), "overlay-mapa",
+                        "const s = document.querySelector('[data-overlay-mapa]'); s.value = 'zv-altgard';"
+                        "s.dispatchEvent(new Event('change', {bubbles: true})); return true;"));
+    EXPECT_TRUE(pump_until([] { return saved_maps()["aktivni"] == "zv-altgard"; }, 10s)) << saved_maps().dump(1);
+    EXPECT_TRUE(page_until(shell(), "main", drawn_markers_expression() + " === 'a1'"));
+    EXPECT_TRUE(page_until(shell(), "overlay-mapa", drawn_markers_expression() + " === 'a1'"));
 
     // Its close button ends the interactive mode and switches the overlay off.
     ASSERT_TRUE(page_click(shell(), "overlay-mapa", "[data-panel=\"mapa\"] .lista-map button"));
