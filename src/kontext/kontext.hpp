@@ -109,6 +109,10 @@ struct AppContext {
     // A test build's trust anchors (PEM file) for `fetch` and the updater, in
     // place of the system's; empty in every other build.
     std::string test_trust_anchors;
+    // A test's loopback service (host:port) that every HTTPS request of the
+    // pages and the updater connects to; the certificate is still checked
+    // against the address's own host name. Empty in every build.
+    std::string test_connect_to;
     std::vector<std::string> opener_scope; // what `open_url` may open
     UpdaterConfig updater;
     EmbeddedAssets assets;

@@ -1,7 +1,7 @@
 #pragma once
-// The loopback HTTPS service of fake_https_service.mjs with a certificate
-// made for the test by openssl; the certificate is also the one trust anchor
-// the client under test is given.
+// Loopback HTTPS services for the tests, each with a certificate made for
+// the test by openssl; the certificate is also the one trust anchor the
+// client under test is given.
 
 #include "podpora/docasna_slozka.hpp"
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,21 +22,28 @@
 
 namespace zv::test {
 
-class FakeHttpsService {
+// A node HTTPS service on loopback with its own certificate, valid for
+// 127.0.0.1 and the given host names; it prints its port on the first line
+// and ends when its standard input closes.
+class LoopbackHttpsProcess {
 public:
-    // Files under `files` are served at /files/<name>.
-    explicit FakeHttpsService(const std::filesystem::path& folder) : m_folder(folder)
+    LoopbackHttpsProcess(const std::filesystem::path& folder, const std::string& script,
+                         const std::vector<std::string>& extra_args, const std::vector<std::string>& names = {})
+        : m_folder(folder)
     {
-        m_files = folder / "files";
-        std::filesystem::create_directories(m_files);
+        std::filesystem::create_directories(folder);
+        std::string alt = "IP:127.0.0.1,DNS:localhost";
+        for (const auto& n : names)
+            alt += ",DNS:" + n;
         std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-                          " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
-                          " -keyout '"
-            + key().string() + "' -out '" + cert().string() + "' >/dev/null 2>&1";
+                          " -subj /CN=127.0.0.1 -addext subjectAltName="
+            + alt + " -keyout '" + key().string() + "' -out '" + cert().string() + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) {
             ADD_FAILURE() << "openssl could not make the test certificate";
             return;
         }
+        std::vector<std::string> args = {"node", script, key().string(), cert().string()};
+        args.insert(args.end(), extra_args.begin(), extra_args.end());
         int to_child[2], from_child[2];
         if (::pipe(to_child) != 0 || ::pipe(from_child) != 0)
             return;
@@ -45,8 +53,11 @@ public:
             ::dup2(from_child[1], 1);
             ::close(to_child[1]);
             ::close(from_child[0]);
-            std::string script = std::string(ZV_TEST_SOURCE_DIR) + "/podpora/fake_https_service.mjs";
-            ::execlp("node", "node", script.c_str(), key().c_str(), cert().c_str(), m_files.c_str(), nullptr);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execvp("node", argv.data());
             ::_exit(127);
         }
         ::close(to_child[0]);
@@ -59,10 +70,10 @@ public:
         if (out)
             std::fclose(out);
         if (m_port == 0)
-            ADD_FAILURE() << "the fake HTTPS service did not start (is node installed?)";
+            ADD_FAILURE() << "the fake HTTPS service " << script << " did not start (is node installed?)";
     }
 
-    ~FakeHttpsService()
+    ~LoopbackHttpsProcess()
     {
         if (m_stdin >= 0)
             ::close(m_stdin);
@@ -72,21 +83,37 @@ public:
         }
     }
 
-    FakeHttpsService(const FakeHttpsService&) = delete;
-    FakeHttpsService& operator=(const FakeHttpsService&) = delete;
+    LoopbackHttpsProcess(const LoopbackHttpsProcess&) = delete;
+    LoopbackHttpsProcess& operator=(const LoopbackHttpsProcess&) = delete;
 
     int port() const { return m_port; }
     std::string origin() const { return "https://127.0.0.1:" + std::to_string(m_port); }
     std::filesystem::path cert() const { return m_folder / "cert.pem"; }
     std::filesystem::path key() const { return m_folder / "key.pem"; }
-    const std::filesystem::path& files() const { return m_files; }
 
 private:
     std::filesystem::path m_folder;
-    std::filesystem::path m_files;
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_port = 0;
+};
+
+// The shell's HTTP client and updater tests' service (fake_https_service.mjs).
+class FakeHttpsService : public LoopbackHttpsProcess {
+public:
+    // Files under `files` are served at /files/<name>.
+    explicit FakeHttpsService(const std::filesystem::path& folder)
+        : LoopbackHttpsProcess(folder, std::string(ZV_TEST_SOURCE_DIR) + "/podpora/fake_https_service.mjs",
+                               {(folder / "files").string()}),
+          m_files(folder / "files")
+    {
+        std::filesystem::create_directories(m_files);
+    }
+
+    const std::filesystem::path& files() const { return m_files; }
+
+private:
+    std::filesystem::path m_files;
 };
 
 } // namespace zv::test

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +25,13 @@ namespace zv::test {
 
 class ProgramInProcess {
 public:
-    // Empty when the shell could not start; `error()` says why.
-    ProgramInProcess()
+    // Empty when the shell could not start; `error()` says why. `adjust`
+    // changes the context first (a test's service, its trust anchors).
+    explicit ProgramInProcess(const std::function<void(AppContext&)>& adjust = {})
     {
         m_context = build_app_context(embedded_web_assets());
+        if (adjust)
+            adjust(m_context);
         ProgramHandlers handlers = program_handlers();
         AsyncSpawner spawn = [this](std::function<void()> task) { m_async->spawn(std::move(task)); };
         ShellHooks hooks;

@@ -26,6 +26,7 @@ Updater::Updater(UpdaterSettings settings) : m_settings(std::move(settings))
     http::ClientOptions options;
     options.check = https_only;
     options.extra_ca_file = m_settings.extra_ca_file;
+    options.connect_to = m_settings.connect_to;
     m_client = std::make_unique<http::HttpClient>(std::move(options));
 }
 

@@ -30,6 +30,7 @@ struct UpdaterSettings {
     std::string platform = platform_key();
     InstallTarget target;
     std::string extra_ca_file; // test builds only, as for the pages' client
+    std::string connect_to;    // tests only, as for the pages' client
     std::size_t feed_limit = 1 << 20;
     std::size_t download_limit = std::size_t(512) << 20;
 };

@@ -110,6 +110,7 @@ public:
         http::ClientOptions options;
         options.check = [scope = std::move(scope).value()](std::string_view a) { return scope.check(a); };
         options.extra_ca_file = std::move(trust_anchors);
+        options.connect_to = host.context().test_connect_to;
         m_client = std::make_shared<http::HttpClient>(std::move(options));
     }
 

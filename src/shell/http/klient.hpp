@@ -28,6 +28,8 @@ struct ClientOptions {
     // A PEM file that replaces the system's certificates as the trust
     // anchors. Only test builds set it; empty uses the system's.
     std::string extra_ca_file;
+    // Tests only: host:port every request connects to instead of its own host.
+    std::string connect_to;
     std::chrono::milliseconds default_connect_timeout{30'000};
     // A transfer that moves no byte for this long fails.
     std::chrono::seconds stall_timeout{60};

@@ -3,6 +3,7 @@
 import { createHash } from 'node:crypto';
 import { readFileSync, existsSync } from 'node:fs';
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { fileURLToPath } from 'node:url';
 
@@ -15,6 +16,7 @@ export interface Pozadavek {
   metoda: string;
   hlavicky: IncomingMessage['headers'];
   telo: string;
+  zaklad: string;
 }
 
 export type Trasa = (p: Pozadavek) => { status: number; telo?: unknown; hlavicky?: Record<string, string>; bajty?: Buffer } | null;
@@ -77,7 +79,7 @@ const trasy: Trasa[] = [
   // The published maps; their pictures point back at this service.
   (p) => {
     if (p.cesta !== '/app/mapy/aion2.json') return null;
-    const text = readFileSync(`${fixtures}mapy/aion2.json`, 'utf8').replaceAll('__SLUZBA__', `http://${p.hlavicky.host}/${p.host}`);
+    const text = readFileSync(`${fixtures}mapy/aion2.json`, 'utf8').replaceAll('__SLUZBA__', p.zaklad);
     return { status: 200, telo: JSON.parse(text) };
   },
   (p) => {
@@ -99,40 +101,61 @@ function cors(res: ServerResponse) {
   res.setHeader('access-control-expose-headers', '*');
 }
 
+// One request for `host`; `zaklad` is the address the service is reached by for that host (pictures point there).
+async function obsluz(req: IncomingMessage, res: ServerResponse, host: string, cesta: string, zaklad: string) {
+  cors(res);
+  if (req.method === 'OPTIONS') return void res.writeHead(204).end();
+  const url = new URL(req.url ?? '/', 'http://x');
+  let telo = '';
+  for await (const kus of req) telo += kus;
+  if (host === '__nastav') {
+    const n = JSON.parse(telo) as { cesta: string; status: number; telo?: unknown };
+    prepsane.set(n.cesta, { status: n.status, telo: n.telo });
+    return void res.writeHead(204).end();
+  }
+  if (host === '__ucet') {
+    if (req.method === 'POST') Object.assign(ucet, JSON.parse(telo));
+    res.writeHead(200, { 'content-type': 'application/json' });
+    return void res.end(JSON.stringify(ucet));
+  }
+  if (host === '__reset') {
+    prepsane.clear();
+    Object.assign(ucet, { challenge: null, sekce: {}, nahrano: [], stav401: false });
+    return void res.writeHead(204).end();
+  }
+  const klic = cesta + url.search;
+  const prepsana = prepsane.get(klic) ?? prepsane.get(cesta);
+  const p: Pozadavek = { host, cesta, dotaz: url.searchParams, metoda: req.method ?? 'GET', hlavicky: req.headers, telo, zaklad };
+  const odpoved = prepsana ?? trasy.map((t) => t(p)).find((o) => o !== null) ?? { status: 404, telo: { chyba: 'nenalezeno' } };
+  res.writeHead(odpoved.status, { 'content-type': 'application/json', ...(('hlavicky' in odpoved && odpoved.hlavicky) || {}) });
+  if ('bajty' in odpoved && odpoved.bajty) return void res.end(odpoved.bajty);
+  res.end(odpoved.telo === undefined ? '' : JSON.stringify(odpoved.telo));
+}
+
+// A request's first path part names the host it was meant for: /<host>/<path>.
+function podleCesty(req: IncomingMessage, res: ServerResponse) {
+  const casti = new URL(req.url ?? '/', 'http://x').pathname.split('/');
+  const host = casti[1] ?? '';
+  return obsluz(req, res, host, '/' + casti.slice(2).join('/'), `http://${req.headers.host}/${host}`);
+}
+
 export async function spustSluzbu(): Promise<{ adresa: string; zavri: () => Promise<void> }> {
-  const server = createServer(async (req, res) => {
-    cors(res);
-    if (req.method === 'OPTIONS') return void res.writeHead(204).end();
-    const url = new URL(req.url ?? '/', 'http://x');
-    const casti = url.pathname.split('/');
-    const host = casti[1] ?? '';
-    const cesta = '/' + casti.slice(2).join('/');
-    let telo = '';
-    for await (const kus of req) telo += kus;
-    if (host === '__nastav') {
-      const n = JSON.parse(telo) as { cesta: string; status: number; telo?: unknown };
-      prepsane.set(n.cesta, { status: n.status, telo: n.telo });
-      return void res.writeHead(204).end();
-    }
-    if (host === '__ucet') {
-      if (req.method === 'POST') Object.assign(ucet, JSON.parse(telo));
-      res.writeHead(200, { 'content-type': 'application/json' });
-      return void res.end(JSON.stringify(ucet));
-    }
-    if (host === '__reset') {
-      prepsane.clear();
-      Object.assign(ucet, { challenge: null, sekce: {}, nahrano: [], stav401: false });
-      return void res.writeHead(204).end();
-    }
-    const klic = cesta + url.search;
-    const prepsana = prepsane.get(klic) ?? prepsane.get(cesta);
-    const p: Pozadavek = { host, cesta, dotaz: url.searchParams, metoda: req.method ?? 'GET', hlavicky: req.headers, telo };
-    const odpoved = prepsana ?? trasy.map((t) => t(p)).find((o) => o !== null) ?? { status: 404, telo: { chyba: 'nenalezeno' } };
-    res.writeHead(odpoved.status, { 'content-type': 'application/json', ...(('hlavicky' in odpoved && odpoved.hlavicky) || {}) });
-    if ('bajty' in odpoved && odpoved.bajty) return void res.end(odpoved.bajty);
-    res.end(odpoved.telo === undefined ? '' : JSON.stringify(odpoved.telo));
-  });
+  const server = createServer(podleCesty);
   await new Promise<void>((hotovo) => server.listen(0, '127.0.0.1', hotovo));
   const { port } = server.address() as AddressInfo;
   return { adresa: `http://127.0.0.1:${port}`, zavri: () => new Promise((h) => server.close(() => h())) };
+}
+
+// The same service over HTTPS for the real shell, whose requests keep the service's own host names and reach this
+// port through the test's connection override: the Host header names the host. Requests to 127.0.0.1 itself are
+// the test's control calls in the path form (/__nastav, /__ucet, /__reset).
+export async function spustSluzbuHttps(klic: Buffer, certifikat: Buffer): Promise<{ port: number; zavri: () => Promise<void> }> {
+  const server = createHttpsServer({ key: klic, cert: certifikat }, (req, res) => {
+    const host = (req.headers.host ?? '').replace(/:\d+$/, '');
+    if (host === '127.0.0.1') return podleCesty(req, res);
+    return obsluz(req, res, host, new URL(req.url ?? '/', 'https://x').pathname, `https://${host}`);
+  });
+  await new Promise<void>((hotovo) => server.listen(0, '127.0.0.1', hotovo));
+  const { port } = server.address() as AddressInfo;
+  return { port, zavri: () => new Promise((h) => server.close(() => h())) };
 }

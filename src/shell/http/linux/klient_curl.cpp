@@ -179,6 +179,11 @@ void run_transfer(Transfer& t)
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!o.extra_ca_file.empty())
             curl_easy_setopt(h, CURLOPT_CAINFO, o.extra_ca_file.c_str());
+        std::unique_ptr<curl_slist, ListDeleter> connect_to;
+        if (!o.connect_to.empty()) {
+            connect_to.reset(curl_slist_append(nullptr, ("::" + o.connect_to).c_str()));
+            curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
+        }
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
