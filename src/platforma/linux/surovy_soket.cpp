@@ -102,7 +102,10 @@ private:
     {
         return (__atomic_load_n(&b->hdr.bh1.block_status, __ATOMIC_ACQUIRE) & TP_STATUS_USER) != 0;
     }
-    static void hand_back(tpacket_block_desc& b) { __atomic_store_n(&b.hdr.bh1.block_status, TP_STATUS_KERNEL, __ATOMIC_RELEASE); }
+    static void hand_back(tpacket_block_desc& b)
+    {
+        __atomic_store_n(&b.hdr.bh1.block_status, TP_STATUS_KERNEL, __ATOMIC_RELEASE);
+    }
 
     // False when the sink has no more room.
     bool take_block(const tpacket_block_desc& b, RawDatagramSink& sink)
@@ -150,41 +153,33 @@ Result<std::unique_ptr<RawSocket>> open_raw_socket(const Ipv4Address& address)
     if (fd < 0)
         return Error::from_os(errno, "socket");
 
-    auto holder = interface_holding(address);
-    if (!holder) {
+    void* ring = MAP_FAILED;
+    const std::size_t ring_bytes = std::size_t{ring_block_bytes} * ring_blocks;
+    auto give_up = [&](int code, const char* step) {
+        if (ring != MAP_FAILED)
+            ::munmap(ring, ring_bytes);
         ::close(fd);
-        return Error::from_os(EADDRNOTAVAIL, "bind");
-    }
+        return Error::from_os(code, step);
+    };
+    auto holder = interface_holding(address);
+    if (!holder)
+        return give_up(EADDRNOTAVAIL, "bind");
 
     // The ring before the bind, so that no datagram waits in the plain queue.
     int version = TPACKET_V3;
-    if (::setsockopt(fd, SOL_PACKET, PACKET_VERSION, &version, sizeof version) != 0) {
-        int code = errno;
-        ::close(fd);
-        return Error::from_os(code, "PACKET_VERSION");
-    }
+    if (::setsockopt(fd, SOL_PACKET, PACKET_VERSION, &version, sizeof version) != 0)
+        return give_up(errno, "PACKET_VERSION");
     tpacket_req3 request{};
     request.tp_block_size = ring_block_bytes;
     request.tp_block_nr = ring_blocks;
     request.tp_frame_size = ring_frame_bytes;
     request.tp_frame_nr = ring_block_bytes / ring_frame_bytes * ring_blocks;
     request.tp_retire_blk_tov = ring_block_timeout_ms;
-    if (::setsockopt(fd, SOL_PACKET, PACKET_RX_RING, &request, sizeof request) != 0) {
-        int code = errno;
-        ::close(fd);
-        return Error::from_os(code, "PACKET_RX_RING");
-    }
-    void* ring = ::mmap(nullptr, std::size_t{ring_block_bytes} * ring_blocks, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (ring == MAP_FAILED) {
-        int code = errno;
-        ::close(fd);
-        return Error::from_os(code, "mmap");
-    }
-    auto give_up = [&](int code, const char* step) {
-        ::munmap(ring, std::size_t{ring_block_bytes} * ring_blocks);
-        ::close(fd);
-        return Error::from_os(code, step);
-    };
+    if (::setsockopt(fd, SOL_PACKET, PACKET_RX_RING, &request, sizeof request) != 0)
+        return give_up(errno, "PACKET_RX_RING");
+    ring = ::mmap(nullptr, ring_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (ring == MAP_FAILED)
+        return give_up(errno, "mmap");
 
     sockaddr_ll local{};
     local.sll_family = AF_PACKET;
