@@ -210,7 +210,7 @@ TEST_F(Poe2ServiceInTheShell, AChosenBuildsGemsReachTheStepOverlayAsTheFollowedL
     tool("poe2-postava");
     append(m_log, level_up("Kaelis", 8));
     ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-jmeno]')?.textContent === 'Kaelis'"))
-        << text_of("main", "[data-pohled=\"poe2-postava\"]")
+        << text_of("main", "[data-pohled=\"poe2-postava\"]");
     // The build is one of the service's list for the character's class.
     ASSERT_TRUE(page_click(shell(), "main", "[data-varianta=\"monk-invoker-lightning\"]"))
         << text_of("main", "[data-pohled=\"poe2-postava\"]");
@@ -237,36 +237,40 @@ TEST_F(Poe2ServiceInTheShell, AChosenBuildsGemsReachTheStepOverlayAsTheFollowedL
     EXPECT_EQ(kept["buildy/monk-invoker-lightning"]["data"].value("slug", ""), "monk-invoker-lightning");
 }
 
-TEST_F(Poe2ServiceInTheShell, TheGuideRevalidatesItsCachedAnswerAndShowsItWhenTheServiceFails)
+TEST_F(Poe2ServiceInTheShell, TheGuideRevalidatesItsKeptListAndShowsItWhenTheServiceFails)
 {
+    // A list kept by an earlier run under the service's current ETag, with one variant the service's
+    // own answer lacks: seeing it shows that the kept data was used.
+    std::ifstream fixture(std::string(ZV_TEST_SOURCE_DIR) + "/../web/tests/fixtures/poe2/buildy.json");
+    json kept_list = json::parse(fixture);
+    kept_list["buildy"].push_back({{"slug", "ranger-deadeye-kept"}, {"trida", "Ranger"}, {"ascendance", "Deadeye"},
+                                   {"obtiznost", 2}, {"nazev", {{"en", "Kept Ranger"}}}});
+    const json kept = {{"etag", "\"buildy-1\""}, {"data", kept_list}, {"stazeno", "2026-01-02T03:04:05.678Z"}};
+    std::ofstream(store_folder() / "poe2-cache.json") << json{{"buildy", kept}}.dump();
     saved_poe2_settings();
     start();
-    tool("poe2-pruvodce");
-    ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-trida=\"Monk\"]')"));
-    json first;
-    ASSERT_TRUE(pump_until([&] { return (first = cache()["buildy"]).is_object(); })) << cache().dump();
-    EXPECT_EQ(first.value("etag", ""), "\"buildy-1\"");
 
-    // Opened again, the guide asks with the ETag; the service's "not modified" keeps the data and renews the time.
-    tool("poe2-kurzy");
+    // Asked with the ETag, the service answers "not modified": the kept list is shown as current
+    // and its time renewed.
     tool("poe2-pruvodce");
-    json second;
-    ASSERT_TRUE(pump_until([&] {
-        second = cache()["buildy"];
-        return second.is_object() && second.value("stazeno", "") != first.value("stazeno", "");
-    })) << cache().dump();
-    EXPECT_EQ(second.value("etag", ""), first.value("etag", ""));
-    EXPECT_EQ(second["data"], first["data"]);
-    ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-trida=\"Monk\"]')"));
+    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-trida=\"Ranger\"]')"))
+        << text_of("main", "[data-pohled=\"poe2-pruvodce\"]");
     EXPECT_TRUE(page_until(shell(), "main", "!document.querySelector('[data-z-cache]')"));
+    json renewed;
+    EXPECT_TRUE(pump_until([&] {
+        renewed = cache()["buildy"];
+        return renewed.is_object() && renewed.value("stazeno", "") != kept["stazeno"];
+    })) << cache().dump();
+    EXPECT_EQ(renewed.value("etag", ""), kept["etag"]);
+    EXPECT_EQ(renewed["data"], kept_list);
 
-    // With the service failing, the kept list is shown as saved data, and the kept answer stays as it was.
+    // With the service failing, the kept list is shown as saved data, and what is kept stays as it was.
     m_service.control("/__nastav", json{{"cesta", "/api/app/v1/buildy"}, {"status", 503}, {"telo", json::object()}});
     tool("poe2-kurzy");
     tool("poe2-pruvodce");
-    EXPECT_TRUE(text_until("main", "[data-z-cache]", "Saved data from"));
-    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-trida=\"Witch\"]')"));
-    EXPECT_EQ(cache()["buildy"], second);
+    EXPECT_TRUE(text_until("main", "[data-z-cache]", "Saved data from")) << text_of("main", "[data-pohled=\"poe2-pruvodce\"]");
+    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-trida=\"Ranger\"]')"));
+    EXPECT_EQ(cache()["buildy"], renewed);
 }
 
 TEST_F(Poe2ServiceInTheShell, ACopiedItemIsJudgedWithTheServicesBuildPatternsAndRates)
@@ -307,6 +311,50 @@ TEST_F(Poe2ServiceInTheShell, ACopiedItemIsJudgedWithTheServicesBuildPatternsAnd
     ClipboardOwner owner(copied);
     EXPECT_TRUE(text_until("main", "[data-hodnota]", "630 ex")) << text_of("main", "[data-pohled=\"poe2-predmet\"]");
     EXPECT_TRUE(text_until("main", "[data-hodnota]", "3 div")) << text_of("main", "[data-hodnota]");
+}
+
+TEST_F(Poe2ServiceInTheShell, ARunawayPatternFromTheServiceStallsNeitherThePageNorTheNextItem)
+{
+    if (test::run_capture("command -v xclip").empty())
+        GTEST_SKIP() << "no xclip";
+    // Patterns that backtrack without end on a long run of one letter.
+    m_service.control("/__nastav", json{{"cesta", "/api/app/v1/vlastnosti"},
+                                        {"status", 200},
+                                        {"telo", json::array({{{"klic", "ms"}, {"nazev", {{"en", "x"}}}, {"vzor", "^(a+)+$"}},
+                                                              {{"klic", "life"}, {"nazev", {{"en", "y"}}}, {"vzor", "^(a|aa)+$"}}})}});
+    append(m_log, level_up("Kaelis", 20));
+    saved_poe2_settings({{"kontrolaPredmetu", true}, {"varianty", {{"Kaelis", "monk-invoker-lightning"}}}});
+    start();
+    tool("poe2-predmet");
+    ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-pohled=\"poe2-predmet\"]').innerText.includes('Copy an item in the game')"))
+        << text_of("main", "[data-pohled=\"poe2-predmet\"]");
+    ASSERT_TRUE(in_page(shell(), "main", "window.__tiky = 0; setInterval(() => window.__tiky++, 100); return true;"));
+
+    const fs::path copied = m_folder / "predmet.txt";
+    std::ofstream(copied, std::ios::binary) << "Item Class: Boots\nRarity: Rare\nX\nLeather Boots\n--------\n"
+                                            << std::string(40, 'a') << "!\n";
+    {
+        ClipboardOwner owner(copied);
+        // The matching is given up; the item is judged without those properties.
+        EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-verdikt]')?.dataset.verdikt === 'bez_dat'"))
+            << text_of("main", "[data-pohled=\"poe2-predmet\"]");
+    }
+    auto ticks = [&] {
+        auto r = in_page(shell(), "main", "return window.__tiky;");
+        return r ? std::atoi(r.value().c_str()) : -1;
+    };
+    int before = ticks();
+    pump_until([] { return false; }, 1s);
+    EXPECT_GT(ticks(), before + 5) << "the page's timer stood still";
+
+    // The next item is matched again, by a fresh worker: the patterns find nothing in it.
+    std::ofstream(copied, std::ios::binary)
+        << "Item Class: Boots\nRarity: Rare\nStorm Stride\nVelvet Slippers\n--------\n25% increased Movement Speed\n";
+    ClipboardOwner owner(copied);
+    EXPECT_TRUE(text_until("main", "[data-verdikt]", "Velvet Slippers")) << text_of("main", "[data-pohled=\"poe2-predmet\"]");
+    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-verdikt]')?.dataset.verdikt === 'nesedi'"))
+        << text_of("main", "[data-verdikt]");
+    EXPECT_TRUE(text_until("main", "[data-verdikt]", "x: not found / 20")) << text_of("main", "[data-verdikt]");
 }
 
 TEST_F(Poe2ServiceInTheShell, TheLeagueAndTheBoardsListingsFromTheServiceAreShownAsText)
