@@ -211,6 +211,8 @@ AppContext build_app_context(EmbeddedAssets assets)
     ctx.http_scope = {
         std::string(ZV_HOST_AION2_WEB) + "/*",
         std::string(ZV_HOST_POE2_WEB) + "/api/app/*",
+        // The account and the character analysis are the service's API on its main host.
+        std::string(ZV_HOST_MAIN_WEB) + "/api/app/*",
         std::string(ZV_HOST_PUBLISHER_AION2_API) + "/*",
         std::string(ZV_HOST_PUBLISHER_SEARCH_API) + "/*",
         std::string(ZV_HOST_PUBLISHER_TW_WEB) + "/*",

@@ -1,8 +1,11 @@
-// The event schedule from the service in the real shell: the program's own
+// The timer tools in the real shell. The event schedule: the program's own
 // HTTP client fetches it under the service's host name from the test's
-// loopback service, and the timers page and the timer overlay show it; when
-// the service fails, the stale copy is shown as offline.
+// loopback service, the timers page and the timer overlay show it, an event
+// about to start is announced on the desktop's notification service, and
+// when the service fails the stale copy is shown as offline. The checklist:
+// a tick lands in checklist.json and reaches the checklist overlay.
 
+#include "podpora/fake_notification_service.hpp"
 #include "podpora/fake_page_service.hpp"
 #include "podpora/program_v_procesu.hpp"
 #include "podpora/prostredi_oken.hpp"
@@ -10,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +31,7 @@ namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using nlohmann::json;
 using test::page_click;
 using test::page_until;
@@ -66,19 +72,26 @@ protected:
 
     Shell& shell() { return m_program->shell(); }
 
-    // The timers page's own overlay switch, clicked until the window is there: the pages ignore it while
+    // The page's own switch of overlay `id`, clicked until the window is there: the pages ignore it while
     // they are still starting, and a click they ignored still ticked the box.
-    bool switch_timer_overlay_on()
+    bool switch_overlay_on(const std::string& id)
     {
         for (int i = 0; i < 10; ++i) {
             (void)test::in_page(shell(), "main",
-                                "const s = document.querySelector('[data-overlay-prepinac=\"timer\"] input');"
-                                "if (s) { s.checked = false; s.click(); } return !!s;");
-            if (test::pump_until([&] { return m_program->handle().has_window("overlay-timer"); },
+                                "const s = document.querySelector('[data-overlay-prepinac=\"" + id
+                                    + "\"] input'); if (s) { s.checked = false; s.click(); } return !!s;");
+            if (test::pump_until([&] { return m_program->handle().has_window("overlay-" + id); },
                                  std::chrono::seconds(2)))
                 return true;
         }
         return false;
+    }
+
+    std::string page_text(const std::string& label, const std::string& selector)
+    {
+        auto r = test::in_page(shell(), label,
+                               "const e = document.querySelector(" + json(selector).dump() + "); return e ? e.innerText : '';");
+        return r ? json::parse(r.value(), nullptr, false).get<std::string>() : std::string();
     }
 
     AppContext m_base = build_app_context(embedded_web_assets());
@@ -94,7 +107,7 @@ TEST_F(ScheduleInTheShell, TheServicesScheduleReachesTheTimersPageAndTheTimerOve
     EXPECT_TRUE(page_until(shell(), "main",
                            "document.querySelector('[data-pohled=\"timery\"]').innerText.includes('Spacetime Rift')"));
     EXPECT_TRUE(page_until(shell(), "main", "!document.querySelector('[data-offline]')"));
-    ASSERT_TRUE(switch_timer_overlay_on()) << "the timer overlay did not open";
+    ASSERT_TRUE(switch_overlay_on("timer")) << "the timer overlay did not open";
     EXPECT_TRUE(page_until(shell(), "overlay-timer",
                            "document.querySelector('[data-panel=\"timer\"]')?.innerText.includes('Spacetime Rift')"));
     // The answer was kept for the next start.
@@ -118,6 +131,72 @@ TEST_F(ScheduleInTheShell, WhenTheServiceFailsTheStaleScheduleIsShownAsOffline)
     EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-offline]')"));
     EXPECT_TRUE(page_until(shell(), "main",
                            "document.querySelector('[data-pohled=\"timery\"]').innerText.includes(\"Yesterday's Rift\")"));
+}
+
+TEST_F(ScheduleInTheShell, AnEventAboutToStartIsAnnouncedOnTheDesktop)
+{
+    test::FakeNotificationService desktop;
+    ASSERT_TRUE(desktop.start(test::window_test_environment().bus_address()));
+    // A daily event whose five-minute notice falls on the first whole minute at least 20 s from now (UTC).
+    using namespace std::chrono;
+    auto notice = ceil<minutes>(system_clock::now() + 20s);
+    std::time_t start_at = system_clock::to_time_t(notice + 5min);
+    std::tm utc{};
+    gmtime_r(&start_at, &utc);
+    char hhmm[8];
+    std::strftime(hhmm, sizeof hhmm, "%H:%M", &utc);
+    json schedule = {{"pravidla", {{"brzy", {{"type", "daily"}, {"times", {hhmm}}, {"timeZone", "UTC"}}}}},
+                     {"nazvy", {{"brzy", "Soon Event"}}}};
+    m_service.control("/__nastav", json{{"cesta", "/api/app/rozvrh"}, {"status", 200}, {"telo", schedule}});
+    start();
+    auto count = [&] {
+        return std::count_if(desktop.received.begin(), desktop.received.end(),
+                             [](const auto& n) { return n.summary == "Soon Event"; });
+    };
+    // The pages look every 30 s.
+    ASSERT_TRUE(test::pump_until([&] { return count() > 0; }, 150s))
+        << "no notification; " << desktop.received.size() << " others";
+    for (const auto& n : desktop.received)
+        if (n.summary == "Soon Event") {
+            EXPECT_EQ(n.app, "ZV App");
+            EXPECT_NE(n.body.find("Soon Event starts in"), std::string::npos) << n.body;
+        }
+    // Once per occurrence, also on the pages' next look.
+    test::pump_until([] { return false; }, 35s);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(ScheduleInTheShell, ATickedTaskIsSavedAndLeavesTheChecklistOverlay)
+{
+    start();
+    ASSERT_TRUE(page_click(shell(), "main", "[data-menu=\"domu\"]"));
+    ASSERT_TRUE(page_click(shell(), "main", "[data-hra-karta=\"aion2\"]"));
+    ASSERT_TRUE(page_click(shell(), "main", "[data-rychly=\"checklist\"]"));
+    ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-pohled=\"checklist\"] li[data-ukol]')"));
+    auto first = test::in_page(shell(), "main",
+                               "const li = document.querySelector('li[data-ukol]');"
+                               "return { id: li.dataset.ukol, nazev: li.querySelector('label span').innerText };");
+    ASSERT_TRUE(first) << first.error().display();
+    json task = json::parse(first.value());
+    const std::string id = task["id"], name = task["nazev"];
+    const std::string panel = "[data-panel=\"checklist\"]";
+    auto in_overlay = [&] { return page_text("overlay-checklist", panel).find(name) != std::string::npos; };
+
+    ASSERT_TRUE(switch_overlay_on("checklist"));
+    ASSERT_TRUE(test::pump_until(in_overlay)) << page_text("overlay-checklist", panel);
+
+    ASSERT_TRUE(page_click(shell(), "main", "li[data-ukol=\"" + id + "\"] input[type=checkbox]"));
+    auto ticked = [&] {
+        std::ifstream in(store_folder() / "checklist.json");
+        json saved = json::parse(in, nullptr, false);
+        return !saved.is_discarded() && saved.contains("stav") && saved["stav"].contains(id);
+    };
+    EXPECT_TRUE(test::pump_until(ticked)) << "checklist.json holds no tick for " << id;
+    EXPECT_TRUE(test::pump_until([&] { return !in_overlay(); })) << page_text("overlay-checklist", panel);
+
+    // Unticked, it is open again in the overlay.
+    ASSERT_TRUE(page_click(shell(), "main", "li[data-ukol=\"" + id + "\"] input[type=checkbox]"));
+    EXPECT_TRUE(test::pump_until(in_overlay)) << page_text("overlay-checklist", panel);
 }
 
 } // namespace

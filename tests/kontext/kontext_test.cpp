@@ -1,4 +1,5 @@
 #include "kontext/kontext.hpp"
+#include "kontext/nastaveni_sestaveni.hpp"
 #include "kontext/opravneni.hpp"
 #include "kontext/vzor.hpp"
 #include "kontext/zasady.hpp"
@@ -109,6 +110,11 @@ TEST(Scopes, HttpAndOpener)
     // The Path of Exile 2 host is a frame source, but fetch reaches only its /api/app/.
     EXPECT_TRUE(scope_allows(c.http_scope, poe2 + "/api/app/builds"));
     EXPECT_FALSE(scope_allows(c.http_scope, poe2 + "/builds"));
+    // The account's and the analysis' calls go to the main host's API, and nowhere else on it.
+    const std::string main_web = ZV_HOST_MAIN_WEB;
+    EXPECT_TRUE(scope_allows(c.http_scope, main_web + "/api/app/ucet/data/checklist"));
+    EXPECT_TRUE(scope_allows(c.http_scope, main_web + "/api/app/postava/rozbor?jmeno=a"));
+    EXPECT_FALSE(scope_allows(c.http_scope, main_web + "/cs/aplikace/prihlasit"));
     EXPECT_FALSE(scope_allows(c.http_scope, "https://elsewhere.example/"));
     for (const char* url : {"mailto:a@b.cz", "tel:+420", "http://x.cz", "https://x.cz"})
         EXPECT_TRUE(scope_allows(c.opener_scope, url)) << url;

@@ -1,11 +1,15 @@
 // Writes a capture of a short evening of play for the pages' fixtures: a
 // party of four kills a named boss, a PvP skirmish with a kill on each side,
-// a strong monster that kills the user, and an equipment change. zv-prehraj
+// a strong monster that kills the user, and an equipment change; around it
+// the world: the server's clock, the artifact event under way, the cores'
+// owners, the server's announcement of the boss kill and Abyss Points. zv-prehraj
 // turns it into the events the pages receive (web/tests/fixtures/boj).
 #include "podpora/combat_payloads.hpp"
 #include "podpora/equipment_payloads.hpp"
 #include "podpora/game_traffic.hpp"
+#include "podpora/payload_builder.hpp"
 #include "podpora/pcap_file_writer.hpp"
+#include "podpora/world_payloads.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -28,6 +32,9 @@ constexpr std::uint64_t kSilny = 3'002;
 constexpr std::uint64_t kNepritel = 4'001;
 constexpr std::uint16_t kServer = 1305;       // Yustiel
 constexpr std::uint16_t kServerCizi = 2310;   // Hadala
+constexpr std::uint32_t kBossNpc = 2'100'003; // Neikel of the East
+constexpr std::int64_t kServerAheadMs = 3'250;
+constexpr std::int64_t kMinuteMs = 60'000;
 
 class Script {
 public:
@@ -59,7 +66,7 @@ GameMessage hit(std::uint64_t source, std::uint64_t target, std::uint32_t skill,
 
 void boss_fight(Script& s, std::uint64_t t0)
 {
-    s.at(t0, {monster_appears(kBoss, 2'100'003, std::pair{1'200'000u, 1'200'000u})});
+    s.at(t0, {monster_appears(kBoss, kBossNpc, std::pair{1'200'000u, 1'200'000u})});
     std::uint64_t hp = 1'200'000;
     std::uint64_t t = t0 + 500;
     for (int i = 0; i < 60 && hp > 0; ++i, t += 500) {
@@ -90,6 +97,21 @@ void boss_fight(Script& s, std::uint64_t t0)
     }
     if (hp > 0)
         s.at(t, {entity_hp(kBoss, 0)});
+}
+
+std::int64_t server_clock(std::uint64_t offset_ms) { return static_cast<std::int64_t>(kStartMs + offset_ms) + kServerAheadMs; }
+
+// Between the character's arrival and the inventory, so no fight sees it: the
+// server's clock, then the artifact event (ten minutes into its fight, fifty
+// to go) with the owners of the cores.
+void world_at_arrival(Script& s, std::uint64_t t)
+{
+    PayloadBuilder abyss;
+    abyss.bytes(abyss_record({.id = 1001, .faze = 2, .pod = 0, .start = server_clock(t) - 10 * kMinuteMs,
+                              .end = server_clock(t) + 50 * kMinuteMs}));
+    for (const auto& [core, owner] : {std::pair{1001u, 1}, {1002u, 2}, {1003u, 1}, {2001u, 2}})
+        abyss.bytes(core_record(core, static_cast<std::uint8_t>(owner)));
+    s.at(t, {server_time(server_clock(t)), abyss.message(1507)});
 }
 
 void pvp(Script& s, std::uint64_t t0)
@@ -134,10 +156,14 @@ int main(int argc, char** argv)
                  party_roster({{"Kněžka", 60}, {"Štítonoš", 60}, {"Čaroděj", 60}})});
         ItemRecord sword{.serial = 900'001, .item = 110'100'001, .slot = 1, .level = 16, .soulbind = {{28, 1250}}, .name = "Meč"};
         ItemRecord ring{.serial = 900'002, .item = 110'200'002, .slot = 13, .level = 3};
+        world_at_arrival(s, 100);
         s.at(200, {full_inventory({sword, ring})});
         boss_fight(s, 2'000);
+        s.at(34'000, {system_notice(139, {"Light", "Hrdina:" + std::to_string(kServer), std::to_string(kBossNpc)})});
         s.at(40'000, {item_level(900'001, 17)});
         pvp(s, 60'000);
+        // The enemy's death pays Abyss Points into the inventory.
+        s.at(66'000, {PayloadBuilder{}.bytes(currency_record(950'001, 930'100'003, 12'480, 1)).message(6998)});
         deadly_monster(s, 100'000);
         write_pcap_file(argv[1], 101, s.records());
     } catch (const std::exception& e) {

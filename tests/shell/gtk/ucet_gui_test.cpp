@@ -5,7 +5,8 @@
 //
 // The page's two outside calls are answered in the page itself: the opener
 // (no browser is started, its address is recorded) and the service's token
-// call (the build's service address is no loopback one).
+// call. The round trip through the real opener, HTTP client and service is
+// tests/aplikace/ucet_sync_gui_test.cpp.
 
 #include "kontext/kontext.hpp"
 #include "platforma/klicenka.hpp"
