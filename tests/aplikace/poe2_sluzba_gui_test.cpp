@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -142,9 +143,13 @@ protected:
         std::ofstream(store_folder() / "poe2-postavy.json") << json{{"nastaveni", settings}}.dump();
     }
 
-    void start()
+    void start(const std::function<void(AppContext&)>& adjust = {})
     {
-        m_program = std::make_unique<ProgramInProcess>([&](AppContext& c) { m_service.serve(c); });
+        m_program = std::make_unique<ProgramInProcess>([&](AppContext& c) {
+            m_service.serve(c);
+            if (adjust)
+                adjust(c);
+        });
         ASSERT_TRUE(*m_program) << m_program->error();
         ASSERT_TRUE(page_click(shell(), "main", "[data-menu=\"domu\"]"));
         ASSERT_TRUE(page_click(shell(), "main", "[data-hra-karta=\"poe2\"]"));
@@ -355,6 +360,27 @@ TEST_F(Poe2ServiceInTheShell, ARunawayPatternFromTheServiceStallsNeitherThePageN
     EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-verdikt]')?.dataset.verdikt === 'nesedi'"))
         << text_of("main", "[data-verdikt]");
     EXPECT_TRUE(text_until("main", "[data-verdikt]", "x: not found / 20")) << text_of("main", "[data-verdikt]");
+}
+
+TEST_F(Poe2ServiceInTheShell, WhereThePolicyRefusesThePatternWorkerTheItemIsJudgedWithoutItsPatterns)
+{
+    if (test::run_capture("command -v xclip").empty())
+        GTEST_SKIP() << "no xclip";
+    append(m_log, level_up("Kaelis", 20));
+    saved_poe2_settings({{"kontrolaPredmetu", true}, {"varianty", {{"Kaelis", "monk-invoker-lightning"}}}});
+    start([](AppContext& c) {
+        for (auto& d : c.policy.directives)
+            if (d.name == "worker-src")
+                d.sources = {"'none'"};
+    });
+    tool("poe2-predmet");
+    const fs::path copied = m_folder / "predmet.txt";
+    std::ofstream(copied, std::ios::binary)
+        << "Item Class: Boots\nRarity: Rare\nStorm Stride\nLeather Boots\n--------\n25% increased Movement Speed\n";
+    ClipboardOwner owner(copied);
+    // Not left waiting for a copy that was made.
+    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-verdikt]')?.dataset.verdikt === 'bez_dat'"))
+        << text_of("main", "[data-pohled=\"poe2-predmet\"]");
 }
 
 TEST_F(Poe2ServiceInTheShell, TheLeagueAndTheBoardsListingsFromTheServiceAreShownAsText)
