@@ -1,7 +1,10 @@
 import { afterEach, expect, it, vi } from 'vitest';
 import { Vzory } from './vzory';
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
 
 it('a pattern worker the page may not start leaves the properties unjudged instead of waiting', async () => {
   vi.stubGlobal(
