@@ -2,7 +2,8 @@
 // under its own host name: a chosen build's step in the step overlay as the
 // followed log levels up, the item check judging a copied item with the
 // build's recommendations and the service's property patterns (matched in the
-// page's worker), a stack's worth from the service's rates, the answers kept
+// page's worker, which ends a runaway pattern; without a worker the item is
+// judged without them), a stack's worth from the service's rates, the answers kept
 // with their ETags and shown from the cache when the service fails, and the
 // league and the party board's listings shown as text.
 
