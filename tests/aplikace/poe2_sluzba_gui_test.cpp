@@ -243,16 +243,23 @@ TEST_F(Poe2ServiceInTheShell, AChosenBuildsGemsReachTheStepOverlayAsTheFollowedL
     EXPECT_EQ(kept["buildy/monk-invoker-lightning"]["data"].value("slug", ""), "monk-invoker-lightning");
 }
 
+// The build list kept by an earlier run under the service's current ETag, with one variant the
+// service's own answer lacks: seeing it shows that the kept data was used.
+json keep_build_list()
+{
+    std::ifstream fixture(std::string(ZV_TEST_SOURCE_DIR) + "/../web/tests/fixtures/poe2/buildy.json");
+    json list = json::parse(fixture);
+    list["buildy"].push_back({{"slug", "ranger-deadeye-kept"}, {"trida", "Ranger"}, {"ascendance", "Deadeye"},
+                              {"obtiznost", 2}, {"nazev", {{"en", "Kept Ranger"}}}});
+    const json kept = {{"etag", "\"buildy-1\""}, {"data", list}, {"stazeno", "2026-01-02T03:04:05.678Z"}};
+    std::ofstream(store_folder() / "poe2-cache.json") << json{{"buildy", kept}}.dump();
+    return kept;
+}
+
 TEST_F(Poe2ServiceInTheShell, TheGuideRevalidatesItsKeptListAndShowsItWhenTheServiceFails)
 {
-    // A list kept by an earlier run under the service's current ETag, with one variant the service's
-    // own answer lacks: seeing it shows that the kept data was used.
-    std::ifstream fixture(std::string(ZV_TEST_SOURCE_DIR) + "/../web/tests/fixtures/poe2/buildy.json");
-    json kept_list = json::parse(fixture);
-    kept_list["buildy"].push_back({{"slug", "ranger-deadeye-kept"}, {"trida", "Ranger"}, {"ascendance", "Deadeye"},
-                                   {"obtiznost", 2}, {"nazev", {{"en", "Kept Ranger"}}}});
-    const json kept = {{"etag", "\"buildy-1\""}, {"data", kept_list}, {"stazeno", "2026-01-02T03:04:05.678Z"}};
-    std::ofstream(store_folder() / "poe2-cache.json") << json{{"buildy", kept}}.dump();
+    const json kept = keep_build_list();
+    const json kept_list = kept["data"];
     saved_poe2_settings();
     start();
 
@@ -277,6 +284,19 @@ TEST_F(Poe2ServiceInTheShell, TheGuideRevalidatesItsKeptListAndShowsItWhenTheSer
     EXPECT_TRUE(text_until("main", "[data-z-cache]", "Saved data from")) << text_of("main", "[data-pohled=\"poe2-pruvodce\"]");
     EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-trida=\"Ranger\"]')"));
     EXPECT_EQ(cache()["buildy"], renewed);
+}
+
+TEST_F(Poe2ServiceInTheShell, AServiceThatStopsAnsweringIsGivenUpAndTheKeptListShown)
+{
+    keep_build_list();
+    m_service.control("/__nastav", json{{"cesta", "/api/app/v1/buildy"}, {"status", 200},
+                                        {"telo", json{{"buildy", json::array()}}}, {"zpozdeni", 120'000}});
+    start();
+    tool("poe2-pruvodce");
+    // The request is given up after its time limit (20 s), well before the service would answer.
+    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-z-cache]')", 60s))
+        << text_of("main", "[data-pohled=\"poe2-pruvodce\"]");
+    EXPECT_TRUE(page_until(shell(), "main", "document.querySelector('[data-trida=\"Ranger\"]')"));
 }
 
 TEST_F(Poe2ServiceInTheShell, ACopiedItemIsJudgedWithTheServicesBuildPatternsAndRates)
