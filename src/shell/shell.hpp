@@ -9,6 +9,7 @@
 #include "prikazy/dispatch.hpp"
 #include "spolecne/vysledek.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,12 +28,17 @@ struct ShellHooks {
     std::function<bool(AppHandle&, std::string_view label)> close_requested;
     // The loop is about to end.
     std::function<void(AppHandle&)> exiting;
+    // A page asked for a new copy of the program (after an update); unset, it is started detached.
+    std::function<Result<void>(const std::filesystem::path& program, const std::vector<std::string>& args)>
+        start_program;
 };
 
 struct ShellOptions {
     std::vector<std::string> args; // the program path first
     // The single-instance guard's listener, when this copy is the first.
     std::unique_ptr<platforma::InstanceListener> instance_listener;
+    // The program file an update replaces and a restart starts; empty: the running program's.
+    std::filesystem::path program;
 };
 
 class Shell {

@@ -1,5 +1,8 @@
 #include "shell/facility/facility.hpp"
 
+#include "platforma/proces.hpp"
+#include "platforma/spusteni_programu.hpp"
+
 namespace zv::facility {
 
 namespace {
@@ -18,6 +21,16 @@ private:
 };
 
 } // namespace
+
+Result<std::filesystem::path> Host::program_file() const
+{
+    return platforma::current_executable();
+}
+
+Result<void> Host::start_program(const std::filesystem::path& program, const std::vector<std::string>& args)
+{
+    return platforma::start_detached(program.string(), args);
+}
 
 std::unique_ptr<Facility> make_table_only_facility(std::string_view name, std::span<const CommandEntry> table)
 {

@@ -29,6 +29,7 @@
 #include "prikazy/dispatch.hpp"
 #include "spolecne/vysledek.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 class AppHandle;
@@ -82,6 +84,12 @@ public:
     virtual void emit_to(std::string_view label, std::string_view event, std::string json_payload) = 0;
     // The window shell's own name and version, "GTK 3.24.38, WebKitGTK 2.44.0" and the like.
     virtual std::string shell_version() const { return {}; }
+    // The program file an update replaces and a restart starts. The shell names
+    // it once at start: after an update has replaced it, the running process
+    // no longer finds its own file by its name.
+    virtual Result<std::filesystem::path> program_file() const;
+    // Any thread: a new copy of the program, detached from this one.
+    virtual Result<void> start_program(const std::filesystem::path& program, const std::vector<std::string>& args);
 };
 
 class Facility {

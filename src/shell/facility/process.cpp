@@ -2,7 +2,6 @@
 
 #include "aplikace/start.hpp" // k_wait_option
 #include "platforma/proces.hpp"
-#include "platforma/spusteni_programu.hpp"
 #include "prikazy/app_handle.hpp"
 #include "shell/facility/registry.hpp"
 
@@ -41,9 +40,9 @@ private:
     // arguments to this copy as a second start and end at once.
     Result<void> start_again()
     {
-        auto exe = platforma::current_executable();
-        if (!exe)
-            return exe.error();
+        auto program = m_host.program_file();
+        if (!program)
+            return program.error();
         std::vector<std::string> args = m_host.app().args();
         std::vector<std::string> next = {std::string(k_wait_option),
                                          std::to_string(platforma::current_process_id())};
@@ -54,7 +53,7 @@ private:
             }
             next.push_back(args[i]);
         }
-        return platforma::start_detached(exe.value().string(), next);
+        return m_host.start_program(program.value(), next);
     }
 
     Host& m_host;

@@ -4,7 +4,6 @@
 //   download, install, download_and_install {rid} -> null
 // On Windows a successful install ends the program: the setup program replaces it.
 
-#include "platforma/proces.hpp"
 #include "prikazy/app_handle.hpp"
 #include "shell/aktualizace/aktualizator.hpp"
 #include "shell/facility/cekani.hpp"
@@ -131,9 +130,9 @@ private:
 
 std::unique_ptr<Facility> make_updater_facility(Host& host)
 {
-    auto exe = platforma::current_executable();
+    auto program = host.program_file();
     return std::make_unique<UpdaterFacility>(host, host.context().test_trust_anchors,
-                                             exe ? exe.value() : std::filesystem::path());
+                                             program ? program.value() : std::filesystem::path());
 }
 
 std::unique_ptr<Facility> make_updater_facility(Host& host, std::string trust_anchors, std::filesystem::path program)

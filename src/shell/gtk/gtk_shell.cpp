@@ -8,6 +8,7 @@
 #include "shell/gtk/lista_sni.hpp"
 #include "kontext/zasady.hpp"
 #include "platforma/nahodne.hpp"
+#include "platforma/proces.hpp"
 #include "platforma/stazene.hpp"
 #include "shell/most.hpp"
 #include "shell/zdroje.hpp"
@@ -101,7 +102,9 @@ public:
 
     GtkShell(const AppContext& context, ShellHooks hooks, ShellOptions options)
         : m_context(context), m_hooks(std::move(hooks)), m_args(std::move(options.args)),
-          m_listener(std::move(options.instance_listener)), m_alive(std::make_shared<bool>(true))
+          m_listener(std::move(options.instance_listener)), m_alive(std::make_shared<bool>(true)),
+          m_program(options.program.empty() ? platforma::current_executable()
+                                            : Result<std::filesystem::path>(std::move(options.program)))
     {
     }
 
@@ -441,6 +444,14 @@ public:
                + "." + std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
     }
 
+    Result<std::filesystem::path> program_file() const override { return m_program; }
+    Result<void> start_program(const std::filesystem::path& program, const std::vector<std::string>& args) override
+    {
+        if (m_hooks.start_program)
+            return m_hooks.start_program(program, args);
+        return facility::Host::start_program(program, args);
+    }
+
     // facility::GtkHost
     GtkWindow* gtk_window(std::string_view label) override
     {
@@ -719,6 +730,8 @@ private:
     guint m_listener_source = 0;
     guint m_ready_source = 0;
     std::shared_ptr<bool> m_alive;
+    // Named before an update can replace the file.
+    Result<std::filesystem::path> m_program;
     std::mutex m_ended_mutex;
     bool m_loop_ended = false;
     GMainLoop* m_loop = nullptr;

@@ -89,6 +89,90 @@ test('the look editor gives one overlay its own theme, shown in its window', asy
   await kontext.close();
 });
 
+test('a switch the controller refuses shows its box unticked: during the start-up check and with its feature off', async () => {
+  const { kontext, stranka } = await otevri(prohlizec, {
+    setup: {
+      uloziste: nastaveni(),
+      lokalni: { 'zv-funkce-cteni': JSON.stringify({ dps: false, pety: false }) },
+      // The start-up update check does not answer; the start waits for it at most 8 s.
+      zpozdeni: { 'plugin:updater|check': 60_000 }
+    }
+  });
+  await stranka.locator('[data-zv-stranka="hlavni"]').waitFor();
+  await naOverlaye(stranka);
+  const spinac = (id: string) => stranka.locator(`[data-overlay-karta="${id}"] input[role="switch"]`);
+  const otevrene = () =>
+    stranka.evaluate(() => window.__fake.volani.filter((v) => v.name === 'otevri_overlay').map((v) => (v.args as { id: string }).id));
+  const ulozene = (id: string) =>
+    stranka.evaluate(
+      (id) => (window.__fake.uloziste()['nastaveni.json']?.nastaveni as { overlaye?: Record<string, { zapnuto: boolean }> } | undefined)?.overlaye?.[id]?.zapnuto ?? false,
+      id
+    );
+
+  await spinac('timer').click();
+  await expect.poll(() => spinac('timer').isChecked()).toBe(false);
+  await snimek(stranka, 'overlaye-spinac-pri-kontrole-en');
+  expect(await otevrene()).toEqual([]);
+  expect(await ulozene('timer')).toBe(false);
+  // The meter's overlay with the meter switched off: a notice, and the box unticked.
+  await spinac('boj').click();
+  await expect.poll(() => spinac('boj').isChecked()).toBe(false);
+
+  // Once the start is over the same switch opens the overlay and stays ticked.
+  await expect
+    .poll(
+      async () => {
+        if (!(await spinac('timer').isChecked())) await spinac('timer').click();
+        return otevrene();
+      },
+      { timeout: 20_000, interval: 1_000 }
+    )
+    .toEqual(['timer']);
+  expect(await spinac('timer').isChecked()).toBe(true);
+  expect(await ulozene('timer')).toBe(true);
+
+  // The switch beside a tool page's heading: the pets' overlay with reading pets off.
+  await stranka.locator('[data-menu="domu"]').click();
+  await stranka.locator('[data-hra-karta="aion2"]').click();
+  await stranka.locator('[data-rychly="mapa"]').click();
+  await stranka.locator('[data-zalozka="pety"]').click();
+  const petySpinac = stranka.locator('[data-overlay-prepinac="pety"] input');
+  await petySpinac.click();
+  await expect.poll(() => petySpinac.isChecked()).toBe(false);
+  expect(await otevrene()).toEqual(['timer']);
+  expect(chybyStranky(stranka)).toEqual([]);
+  await kontext.close();
+}, 60_000);
+
+test('the main window sends no stav whose content did not change, but a new overlay gets it all the same', async () => {
+  const { kontext, stranka } = await otevri(prohlizec, { setup: { uloziste: nastaveni() } });
+  await stranka.locator('[data-zv-stranka="hlavni"]').waitFor();
+  const stavy = () =>
+    stranka.evaluate(() => window.__fake.volani.filter((v) => v.name === 'plugin:event|emit' && (v.args as { event: string }).event === 'stav').length);
+  // The start's own broadcasts are over once the count holds still.
+  let pred = -1;
+  await expect
+    .poll(async () => {
+      const ted = await stavy();
+      const klid = ted === pred;
+      pred = ted;
+      return klid;
+    }, { timeout: 15_000, interval: 700 })
+    .toBe(true);
+  // Ending an edit mode that is not on changes nothing: nothing is sent.
+  await stranka.evaluate(() => window.__fake.posli('rezim-uprav-konec', null));
+  await stranka.evaluate(() => window.__fake.posli('rezim-uprav-konec', null));
+  await stranka.waitForTimeout(500);
+  expect(await stavy()).toBe(pred);
+  // A new overlay asks for the state and gets it, unchanged as it is.
+  await stranka.evaluate(() => window.__fake.posli('overlay-pripraven', 'timer'));
+  await expect.poll(stavy).toBe(pred + 1);
+  // A moved overlay is a change.
+  await stranka.evaluate(() => window.__fake.posli('rozlozeni', { id: 'timer', x: 300, y: 200 }));
+  await expect.poll(stavy).toBe(pred + 2);
+  await kontext.close();
+});
+
 test('a mandatory update: the screen stays after a failed install and a good one restarts the program', async () => {
   const aktualizace = { rid: 7, currentVersion: '0.5.11', version: '0.6.0', date: null, body: '', rawJson: {} };
   const { kontext, stranka } = await otevri(prohlizec, {
