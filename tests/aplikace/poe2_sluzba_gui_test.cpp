@@ -5,8 +5,12 @@
 // page's worker, which ends a runaway pattern; without a worker the item is
 // judged without them), a stack's worth from the service's rates, the answers kept
 // with their ETags and shown from the cache when the service fails, and the
-// league and the party board's listings shown as text.
+// league and the party board's listings shown as text, the rates screen and its
+// overlay with the currencies chosen there, play sessions built from the followed
+// log and kept on disk, and the campaign's ticks kept per character with a
+// desktop warning for a point left behind in an area the log shows left.
 
+#include "podpora/fake_notification_service.hpp"
 #include "podpora/fake_page_service.hpp"
 #include "podpora/program_v_procesu.hpp"
 #include "podpora/prostredi_oken.hpp"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -80,6 +85,12 @@ std::string level_up(const std::string& name, int level)
     std::string lines = log_line(": " + name + " (Monk) is now level " + std::to_string(level));
     lines += log_line("No NPC found for CharacterAudioEvents response: MonkPlayer_LevelUpResponse_" + std::to_string(level));
     return lines;
+}
+
+// The game logs the area it generates on entering it, with the area's level.
+std::string area(const std::string& code, int level)
+{
+    return log_line("Generating level " + std::to_string(level) + " area \"" + code + "\" with seed 2890123");
 }
 
 void append(const fs::path& file, const std::string& text)
@@ -201,6 +212,7 @@ protected:
     }
 
     json cache() { return read_json(store_folder() / "poe2-cache.json"); }
+    json saved(const std::string& file, const std::string& key) { return read_json(store_folder() / file)[key]; }
 
     AppContext m_base = build_app_context(embedded_web_assets());
     test::TempFolder m_folder;
@@ -417,6 +429,129 @@ TEST_F(Poe2ServiceInTheShell, TheLeagueAndTheBoardsListingsFromTheServiceAreShow
         << text_of("main", "[data-inzerat=\"12\"]");
     EXPECT_TRUE(page_until(shell(), "main", "document.querySelectorAll('[data-inzerat] img').length === 0"));
     EXPECT_TRUE(text_until("main", "[data-inzerat=\"11\"]", "@MnichCZ")) << text_of("main", "[data-inzerat=\"11\"]");
+}
+
+TEST_F(Poe2ServiceInTheShell, TheRatesScreenAndItsOverlayShowTheServicesRatesAndTheChosenCurrencyIsSaved)
+{
+    start();
+    tool("poe2-kurzy");
+    // Without a choice, the service's first three currencies.
+    const std::string screen = "[data-pohled=\"poe2-kurzy\"]";
+    ASSERT_TRUE(page_until(shell(), "main", "document.querySelectorAll('[data-mena]').length === 3"))
+        << text_of("main", screen);
+    struct Shown {
+        const char* id;
+        const char* price;
+        const char* change;
+    };
+    for (const Shown& c : {Shown{"divine", "1 div", "+3.4 %"}, Shown{"chaos", "0.071 ex", "-1.2 %"},
+                           Shown{"exalted", "1 ex", "0 %"}}) {
+        const std::string card = text_of("main", std::string("[data-mena=\"") + c.id + "\"]");
+        EXPECT_NE(card.find(c.price), std::string::npos) << c.id << ": " << card;
+        EXPECT_NE(card.find(c.change), std::string::npos) << c.id << ": " << card;
+    }
+    ASSERT_TRUE(switch_overlay_on("poe2-kurzy"));
+    const std::string panel = "[data-panel=\"poe2-kurzy\"]";
+    EXPECT_TRUE(text_until("overlay-poe2-kurzy", panel, "Divine Orb1 div+3.4 %")) << text_of("overlay-poe2-kurzy", panel);
+
+    // Choosing one currency narrows the screen and the open overlay to it, and the choice is kept.
+    ASSERT_TRUE(in_page(shell(), "main",
+                        "const b = [...document.querySelectorAll('" + screen + " label')]"
+                        ".find((l) => l.textContent.includes('Orb of Alchemy'))?.querySelector('input');"
+                        "b.click(); return !!b;"));
+    EXPECT_TRUE(page_until(shell(), "main",
+                           "[...document.querySelectorAll('[data-mena]')].map((e) => e.dataset.mena).join() === 'alch'"))
+        << text_of("main", screen);
+    EXPECT_TRUE(text_until("main", "[data-mena=\"alch\"]", "+12.5 %")) << text_of("main", "[data-mena=\"alch\"]");
+    EXPECT_TRUE(page_until(shell(), "overlay-poe2-kurzy",
+                           "document.querySelector('" + panel + "')?.textContent.trim() === 'Orb of Alchemy0.42 ex+12.5 %'"))
+        << text_of("overlay-poe2-kurzy", panel);
+    json kept;
+    EXPECT_TRUE(pump_until([&] {
+        kept = saved("poe2-postavy.json", "nastaveni");
+        return kept.is_object() && kept.value("kurzy", json()) == json::array({"alch"});
+    })) << kept.dump();
+}
+
+TEST_F(Poe2ServiceInTheShell, AMapRunInTheFollowedLogBecomesASessionKeptOnDisk)
+{
+    saved_poe2_settings();
+    start();
+    tool("poe2-statistiky");
+    const std::string screen = "[data-pohled=\"poe2-statistiky\"]";
+    ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-csv]')")) << text_of("main", screen);
+
+    append(m_log, level_up("Kaelis", 65) + area("MapCrypt", 65) + log_line(": Kaelis has been slain.")
+                      + area("HideoutFelled", 65));
+    ASSERT_TRUE(text_until("main", "[data-relace]", "☠ 1")) << text_of("main", screen);
+    const std::string session = text_of("main", "[data-relace]");
+    for (const char* part : {"Kaelis", "1 levels", "1 deaths", "1 maps", "T65: 1× · ⌀ 0 h 00 min · ☠ 1"})
+        EXPECT_NE(session.find(part), std::string::npos) << part << " in " << session;
+
+    // Written once the events settle (5 s after the first).
+    json kept;
+    EXPECT_TRUE(pump_until([&] {
+        kept = saved("poe2-statistiky.json", "stav");
+        return kept.is_object() && kept["aktualni"].is_object() && kept["aktualni"].value("smrti", 0) == 1;
+    }, 20s)) << kept.dump();
+    const json& now = kept["aktualni"];
+    EXPECT_EQ(now.value("postava", ""), "Kaelis");
+    EXPECT_EQ(now.value("levely", 0), 1);
+    ASSERT_EQ(now["mapy"].size(), 1u) << now.dump();
+    EXPECT_EQ(now["mapy"][0].value("kod", ""), "MapCrypt");
+    EXPECT_EQ(now["mapy"][0].value("uroven", 0), 65);
+    EXPECT_EQ(now["mapy"][0].value("smrti", 0), 1);
+    // The hideout ends the map: the session is no longer in one.
+    EXPECT_NE(kept.value("kde", json()), "mapa") << kept.dump();
+}
+
+TEST_F(Poe2ServiceInTheShell, CampaignTicksAreKeptPerCharacterAndAPointLeftBehindIsAnnounced)
+{
+    test::FakeNotificationService desktop;
+    ASSERT_TRUE(desktop.start(test::window_test_environment().bus_address()));
+    append(m_log, level_up("Kaelis", 3));
+    // Another character's tick is not the own character's.
+    std::ofstream(store_folder() / "poe2-postavy.json")
+        << json{{"nastaveni", {{"sledovat", true}, {"cesta", m_log.string()}}},
+                {"kampan", {{"Zerka", {"a1-body-1"}}}}}.dump();
+    start();
+    tool("poe2-kampan");
+    const std::string screen = "[data-pohled=\"poe2-kampan\"]";
+    ASSERT_TRUE(text_until("main", "[data-polozka=\"a1-body-1\"]", "Points for Hillock")) << text_of("main", screen);
+    EXPECT_TRUE(text_until("main", "[data-polozka=\"a2-trial-1\"]", "Trial of the Sekhemas"));
+    EXPECT_TRUE(page_until(shell(), "main",
+                           "!document.querySelector('[data-polozka=\"a1-body-1\"] input').checked"
+                           " && !document.querySelector('[data-polozka] input:disabled')"))
+        << text_of("main", screen);
+
+    // The bonus of the next area is ticked on the screen: kept for the own character.
+    ASSERT_TRUE(page_click(shell(), "main", "[data-polozka=\"a1-bonus-1\"] input"));
+    json ticks;
+    EXPECT_TRUE(pump_until([&] {
+        ticks = saved("poe2-postavy.json", "kampan");
+        return ticks.is_object() && ticks.value("Kaelis", json()) == json::array({"a1-bonus-1"});
+    })) << ticks.dump();
+    EXPECT_EQ(ticks.value("Zerka", json()), json::array({"a1-body-1"})) << ticks.dump();
+
+    // Entering the area marks its open items; leaving it warns of the point, not of the boss.
+    append(m_log, area("G1_2", 2));
+    EXPECT_TRUE(text_until("main", "[data-polozka=\"a1-body-1\"]", "← here")) << text_of("main", screen);
+    append(m_log, area("G1_3", 3));
+    auto about = [&](const std::string& text) {
+        return std::count_if(desktop.received.begin(), desktop.received.end(),
+                             [&](const auto& n) { return n.body == text; });
+    };
+    ASSERT_TRUE(pump_until([&] { return about("Points for Hillock") > 0; }))
+        << desktop.received.size() << " notifications";
+    for (const auto& n : desktop.received)
+        EXPECT_TRUE(n.body != "Points for Hillock" || n.summary == "You left behind") << n.summary;
+    // Leaving the next area warns of nothing: its bonus was ticked.
+    append(m_log, area("G1_town", 3));
+    EXPECT_TRUE(page_until(shell(), "main", "!document.querySelector('[data-polozka=\"a1-bonus-1\"] .tady')"));
+    pump_until([] { return false; }, 2s);
+    EXPECT_EQ(about("Kill Hillock"), 0);
+    EXPECT_EQ(about("Fire resistance"), 0);
+    EXPECT_EQ(about("Points for Hillock"), 1);
 }
 
 } // namespace
