@@ -24,20 +24,13 @@
 #include <fstream>
 #include <sstream>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwebkit2gtk-4.1\nleak:libjavascriptcoregtk-4.1\nleak:libsoup-3.0\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libepoxy\nleak:libatk\nleak:libdbus\n"
-           "leak:libgdk_pixbuf\nleak:libX11\nleak:libayatana\nleak:libdbusmenu\n";
-}
-
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using test::store_folder;
 using test::in_page;
 using test::page_click;
 using test::page_until;
@@ -47,11 +40,6 @@ using test::run_capture;
 
 // Where the pages ask for the published maps (the build's default service host).
 constexpr const char* k_maps_host = "aion2.zv-app.invalid";
-
-fs::path store_folder()
-{
-    return test::window_test_environment().home() / ".config" / "cz.brindlemoor.app";
-}
 
 json read_json(const fs::path& file)
 {
@@ -194,20 +182,6 @@ protected:
                               + json(joined).dump());
     }
 
-    // The map page's own overlay switch, clicked until the window is there: the pages ignore it while they
-    // are still starting, and a click they ignored still ticked the box.
-    bool switch_map_overlay_on()
-    {
-        for (int i = 0; i < 10; ++i) {
-            (void)in_page(shell(), "main",
-                          "const s = document.querySelector('[data-overlay-prepinac=\"mapa\"] input');"
-                          "if (s) { s.checked = false; s.click(); } return !!s;");
-            if (pump_until([&] { return m_program->handle().has_window("overlay-mapa"); }, 2s))
-                return true;
-        }
-        return false;
-    }
-
     // A real button press through X at the fractions (fx, fy) of the box of `selector` in window `label`
     // (X title `title`).
     bool click_with_the_mouse(const std::string& selector, double fx, double fy, const std::string& label = "main",
@@ -323,7 +297,7 @@ TEST_F(MapsInTheShell, ThePublishedMapsAreMergedWithTheUsersOwnAndTheResultIsSav
     EXPECT_NE(policy_refusals_of("https://elsewhere.invalid/mapa.png"), json::array()) << "the policy check sees nothing";
 
     // The map overlay gets the active map from the main window's state and draws the same markers.
-    ASSERT_TRUE(switch_map_overlay_on()) << "the map overlay did not open";
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "mapa")) << "the map overlay did not open";
     EXPECT_TRUE(page_until(shell(), "overlay-mapa", drawn_markers_expression() + " === 'm1,moje-tabor,p1,p2,p3'"));
     EXPECT_TRUE(page_until(shell(), "overlay-mapa",
                            "document.querySelector('[data-panel=\"mapa\"] img.mapa')?.src === "
@@ -337,7 +311,7 @@ TEST_F(MapsInTheShell, AMarkerPlacedWithTheMouseIsSavedAndReachesTheMapOverlay)
     start();
     ASSERT_TRUE(map_choice_is("ZV · Verteron|ZV · Altgard"));
     ASSERT_TRUE(page_until(shell(), "main", drawn_markers_expression() + " === 'b1,b2,b3,p1,p2,p3'"));
-    ASSERT_TRUE(switch_map_overlay_on()) << "the map overlay did not open";
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "mapa")) << "the map overlay did not open";
     ASSERT_TRUE(page_until(shell(), "overlay-mapa", drawn_markers_expression() + " === 'b1,b2,b3,p1,p2,p3'"));
 
     // A press and release on a free place of the map opens the marker form there.
@@ -373,7 +347,7 @@ TEST_F(MapsInTheShell, InTheInteractiveMapOverlayMarkersArePlacedAndTickedAndMap
         GTEST_SKIP() << "no xdotool";
     start();
     ASSERT_TRUE(map_choice_is("ZV · Verteron|ZV · Altgard"));
-    ASSERT_TRUE(switch_map_overlay_on()) << "the map overlay did not open";
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "mapa")) << "the map overlay did not open";
     ASSERT_TRUE(page_until(shell(), "overlay-mapa", drawn_markers_expression() + " === 'b1,b2,b3,p1,p2,p3'"));
     // The map shortcut makes the open overlay take input; pressed once more it would close it, so it is
     // pressed again only while the shortcut is not registered yet.

@@ -32,30 +32,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwebkit2gtk-4.1\nleak:libjavascriptcoregtk-4.1\nleak:libsoup-3.0\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libepoxy\nleak:libatk\nleak:libdbus\n"
-           "leak:libgdk_pixbuf\nleak:libX11\nleak:libayatana\nleak:libdbusmenu\n";
-}
-
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using test::store_folder;
 using test::in_page;
 using test::page_click;
 using test::page_until;
 using test::ProgramInProcess;
 using test::pump_until;
-
-fs::path store_folder()
-{
-    return test::window_test_environment().home() / ".config" / "cz.brindlemoor.app";
-}
 
 json read_json(const fs::path& p)
 {
@@ -197,20 +185,6 @@ protected:
                               + json(part).dump() + ")");
     }
 
-    // A tool page's overlay switch, clicked until the window is there: the pages ignore it while
-    // they are still starting, and a click they ignored still ticked the box.
-    bool switch_overlay_on(const std::string& id)
-    {
-        for (int i = 0; i < 10; ++i) {
-            (void)in_page(shell(), "main",
-                          "const s = document.querySelector('[data-overlay-prepinac=\"" + id + "\"] input');"
-                          "if (s) { s.checked = false; s.click(); } return !!s;");
-            if (pump_until([&] { return m_program->handle().has_window("overlay-" + id); }, 2s))
-                return true;
-        }
-        return false;
-    }
-
     json cache() { return read_json(store_folder() / "poe2-cache.json"); }
     json saved(const std::string& file, const std::string& key) { return read_json(store_folder() / file)[key]; }
 
@@ -234,7 +208,7 @@ TEST_F(Poe2ServiceInTheShell, AChosenBuildsGemsReachTheStepOverlayAsTheFollowedL
         << text_of("main", "[data-pohled=\"poe2-postava\"]");
     ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-krok]')"))
         << text_of("main", "[data-pohled=\"poe2-postava\"]");
-    ASSERT_TRUE(switch_overlay_on("poe2-krok"));
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "poe2-krok"));
     const std::string panel = "[data-panel=\"poe2-krok\"]";
     EXPECT_TRUE(text_until("overlay-poe2-krok", panel, "New gems: Martial Tempo")) << text_of("overlay-poe2-krok", panel);
     EXPECT_TRUE(text_until("overlay-poe2-krok", panel, "Coming soon: Wind Blast (9)")) << text_of("overlay-poe2-krok", panel);
@@ -322,7 +296,7 @@ TEST_F(Poe2ServiceInTheShell, ACopiedItemIsJudgedWithTheServicesBuildPatternsAnd
     tool("poe2-postava");
     ASSERT_TRUE(page_until(shell(), "main", "document.querySelector('[data-krok]')"))
         << text_of("main", "[data-pohled=\"poe2-postava\"]");
-    ASSERT_TRUE(switch_overlay_on("poe2-krok"));
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "poe2-krok"));
     tool("poe2-predmet");
 
     // The boots' values come from the service's patterns, the range cleaned off first; both reach
@@ -450,7 +424,7 @@ TEST_F(Poe2ServiceInTheShell, TheRatesScreenAndItsOverlayShowTheServicesRatesAnd
         EXPECT_NE(card.find(c.price), std::string::npos) << c.id << ": " << card;
         EXPECT_NE(card.find(c.change), std::string::npos) << c.id << ": " << card;
     }
-    ASSERT_TRUE(switch_overlay_on("poe2-kurzy"));
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "poe2-kurzy"));
     const std::string panel = "[data-panel=\"poe2-kurzy\"]";
     EXPECT_TRUE(text_until("overlay-poe2-kurzy", panel, "Divine Orb1 div+3.4 %")) << text_of("overlay-poe2-kurzy", panel);
 

@@ -19,28 +19,16 @@
 #include <filesystem>
 #include <fstream>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwebkit2gtk-4.1\nleak:libjavascriptcoregtk-4.1\nleak:libsoup-3.0\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libepoxy\nleak:libatk\nleak:libdbus\n"
-           "leak:libgdk_pixbuf\nleak:libX11\nleak:libayatana\nleak:libdbusmenu\n";
-}
-
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using test::store_folder;
 using test::page_click;
 using test::page_until;
 using test::ProgramInProcess;
-
-fs::path store_folder()
-{
-    return test::window_test_environment().home() / ".config" / "cz.brindlemoor.app";
-}
 
 class ScheduleInTheShell : public ::testing::Test {
 protected:
@@ -72,21 +60,6 @@ protected:
 
     Shell& shell() { return m_program->shell(); }
 
-    // The page's own switch of overlay `id`, clicked until the window is there: the pages ignore it while
-    // they are still starting, and a click they ignored still ticked the box.
-    bool switch_overlay_on(const std::string& id)
-    {
-        for (int i = 0; i < 10; ++i) {
-            (void)test::in_page(shell(), "main",
-                                "const s = document.querySelector('[data-overlay-prepinac=\"" + id
-                                    + "\"] input'); if (s) { s.checked = false; s.click(); } return !!s;");
-            if (test::pump_until([&] { return m_program->handle().has_window("overlay-" + id); },
-                                 std::chrono::seconds(2)))
-                return true;
-        }
-        return false;
-    }
-
     std::string page_text(const std::string& label, const std::string& selector)
     {
         auto r = test::in_page(shell(), label,
@@ -107,7 +80,7 @@ TEST_F(ScheduleInTheShell, TheServicesScheduleReachesTheTimersPageAndTheTimerOve
     EXPECT_TRUE(page_until(shell(), "main",
                            "document.querySelector('[data-pohled=\"timery\"]').innerText.includes('Spacetime Rift')"));
     EXPECT_TRUE(page_until(shell(), "main", "!document.querySelector('[data-offline]')"));
-    ASSERT_TRUE(switch_overlay_on("timer")) << "the timer overlay did not open";
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "timer")) << "the timer overlay did not open";
     EXPECT_TRUE(page_until(shell(), "overlay-timer",
                            "document.querySelector('[data-panel=\"timer\"]')?.innerText.includes('Spacetime Rift')"));
     // The answer was kept for the next start.
@@ -182,7 +155,7 @@ TEST_F(ScheduleInTheShell, ATickedTaskIsSavedAndLeavesTheChecklistOverlay)
     const std::string panel = "[data-panel=\"checklist\"]";
     auto in_overlay = [&] { return page_text("overlay-checklist", panel).find(name) != std::string::npos; };
 
-    ASSERT_TRUE(switch_overlay_on("checklist"));
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "checklist"));
     ASSERT_TRUE(test::pump_until(in_overlay)) << page_text("overlay-checklist", panel);
 
     ASSERT_TRUE(page_click(shell(), "main", "li[data-ukol=\"" + id + "\"] input[type=checkbox]"));

@@ -25,14 +25,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwebkit2gtk-4.1\nleak:libjavascriptcoregtk-4.1\nleak:libsoup-3.0\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libepoxy\nleak:libatk\nleak:libdbus\n"
-           "leak:libgdk_pixbuf\nleak:libX11\nleak:libayatana\nleak:libdbusmenu\n";
-}
-
 namespace zv {
 namespace {
 
@@ -321,8 +313,9 @@ TEST_F(PagesInTheShell, TheTitleBarButtonsMinimiseMaximiseAndCloseTheWindow)
     ASSERT_TRUE(pump_until([&] { return state().find("window state: Normal") != std::string::npos; })) << state();
     ASSERT_TRUE(page_click(shell(), "main", "[data-okno=\"zavrit\"]"));
     EXPECT_TRUE(pump_until([&] { return m_program->close_requests() == std::vector<std::string>{"main"}; }));
-    if (m_program->handle().tray_host_present())
+    if (m_program->handle().tray_host_present()) {
         EXPECT_TRUE(pump_until([&] { return run_capture("xwininfo -id " + id).find("IsUnMapped") != std::string::npos; }));
+    }
     EXPECT_TRUE(m_program->handle().has_window("main"));
 }
 

@@ -16,29 +16,17 @@
 #include <functional>
 #include <initializer_list>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwebkit2gtk-4.1\nleak:libjavascriptcoregtk-4.1\nleak:libsoup-3.0\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libepoxy\nleak:libatk\nleak:libdbus\n"
-           "leak:libgdk_pixbuf\nleak:libX11\nleak:libayatana\nleak:libdbusmenu\n";
-}
-
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using test::store_folder;
 using test::in_page;
 using test::page_click;
 using test::page_until;
 using test::ProgramInProcess;
-
-fs::path store_folder()
-{
-    return test::window_test_environment().home() / ".config" / "cz.brindlemoor.app";
-}
 
 fs::path saved_world_file()
 {
@@ -142,19 +130,6 @@ protected:
         return r ? r.value() : r.error().display();
     }
 
-    // As the timers page's own overlay switch, clicked until the window is there (see rozvrh_gui_test).
-    bool switch_timer_overlay_on()
-    {
-        for (int i = 0; i < 10; ++i) {
-            (void)in_page(shell(), "main",
-                          "const s = document.querySelector('[data-overlay-prepinac=\"timer\"] input');"
-                          "if (s) { s.checked = false; s.click(); } return !!s;");
-            if (test::pump_until([&] { return m_program->handle().has_window("overlay-timer"); }, 2s))
-                return true;
-        }
-        return false;
-    }
-
     // Sends the replayed world as the meter does, again until `shown` holds: a window's
     // store listens only once its view has started.
     bool send_world_until(const std::function<bool()>& shown)
@@ -176,7 +151,7 @@ protected:
 TEST_F(WorldInTheShell, TheReplayedWorldShowsUnderTheTimersAndInTheTimerOverlay)
 {
     start();
-    ASSERT_TRUE(switch_timer_overlay_on()) << "the timer overlay did not open";
+    ASSERT_TRUE(test::switch_overlay_on(*m_program, "timer")) << "the timer overlay did not open";
     ASSERT_TRUE(page_until(shell(), "overlay-timer",
                            "document.querySelector('[data-panel=\"timer\"]')?.innerText.includes('Spacetime Rift')"));
     // No capture ran and no world was saved: neither window shows any.

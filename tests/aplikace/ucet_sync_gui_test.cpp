@@ -25,20 +25,13 @@
 
 #include <sys/stat.h>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwebkit2gtk-4.1\nleak:libjavascriptcoregtk-4.1\nleak:libsoup-3.0\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libepoxy\nleak:libatk\nleak:libdbus\n"
-           "leak:libgdk_pixbuf\nleak:libX11\nleak:libayatana\nleak:libdbusmenu\nleak:libsecret\n";
-}
-
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using test::store_folder;
 using test::page_click;
 using test::page_until;
 using test::ProgramInProcess;
@@ -49,11 +42,6 @@ constexpr const char* k_token = "zv-tok-8d41e07c2b9f5a36";
 const fs::path& home()
 {
     return test::window_test_environment().home();
-}
-
-fs::path store_folder()
-{
-    return home() / ".config" / "cz.brindlemoor.app";
 }
 
 // Where the stand-in browser writes each address it was asked to open.

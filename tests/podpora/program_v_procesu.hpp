@@ -9,6 +9,7 @@
 #include "aplikace/sestaveni.hpp"
 #include "kontext/kontext.hpp"
 #include "podpora/gtk_smycka.hpp"
+#include "podpora/prostredi_oken.hpp"
 #include "shell/asynchronni_beh.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/shell.hpp"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +116,26 @@ inline bool page_click(Shell& shell, std::string_view label, const std::string& 
         return false;
     auto r = in_page(shell, label, "document.querySelector(" + nlohmann::json(selector).dump() + ").click(); return true;");
     return r && r.value() == "true";
+}
+
+// The program's store folder in the window test's own home.
+inline std::filesystem::path store_folder()
+{
+    return window_test_environment().home() / ".config" / "cz.brindlemoor.app";
+}
+
+// A tool page's own switch of overlay `id`, clicked until the window is there: the
+// pages ignore it while they are still starting.
+inline bool switch_overlay_on(ProgramInProcess& program, const std::string& id)
+{
+    for (int i = 0; i < 10; ++i) {
+        (void)in_page(program.shell(), "main",
+                      "const s = document.querySelector('[data-overlay-prepinac=\"" + id
+                          + "\"] input'); if (s) { s.checked = false; s.click(); } return !!s;");
+        if (pump_until([&] { return program.handle().has_window("overlay-" + id); }, std::chrono::seconds(2)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace zv::test

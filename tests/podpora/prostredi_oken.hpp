@@ -6,7 +6,8 @@
 // bus connection, and GLib ends the process when that connection closes. Every
 // window test program links prostredi_oken.cpp (tests/CMakeLists.txt), which
 // sets this up before main, before anything has read HOME or the bus address,
-// and removes it when the program ends.
+// and removes it when the program ends; it also tells the leak checker of the
+// desktop libraries' process-long allocations.
 
 #include <filesystem>
 #include <string>

@@ -18,14 +18,6 @@
 #include <sstream>
 #include <unistd.h>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwebkit2gtk-4.1\nleak:libjavascriptcoregtk-4.1\nleak:libsoup-3.0\n"
-           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libepoxy\nleak:libatk\nleak:libdbus\n"
-           "leak:libgdk_pixbuf\nleak:libX11\n";
-}
-
 namespace zv {
 namespace {
 
