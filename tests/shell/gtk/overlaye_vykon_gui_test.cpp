@@ -280,17 +280,12 @@ protected:
         ASSERT_TRUE(wait_for("overlay-mapa", "[data-overlay=mapa] img"));
         // The first state and the picture's decoding are over before anything is measured.
         pump_until([] { return false; }, 5s);
-        page("overlay-mapa", "window.__zvStav = []; window.__ZV__.listen('stav', () => { const t0 = performance.now();"
-                             " requestAnimationFrame(() => setTimeout(() => { document.body.getBoundingClientRect();"
-                             " window.__zvStav.push(performance.now() - t0); }, 0)); }); return true;");
     }
 
-    // `send(i)` makes the main window broadcast one `stav`.
-    StavFigures measure(const std::function<void(int)>& send)
+    // CPU time of both web processes per `send`: seconds with one against as many quiet ones. The machine's
+    // load does not stretch it, unlike the times in the page.
+    void cpu_per(const std::function<void(int)>& send, StavFigures& f)
     {
-        StavFigures f;
-        // CPU time of both web processes: seconds with a stav against as many quiet ones. The machine's
-        // load does not stretch it, unlike the times in the page below.
         auto cpu = [&] { return std::pair{read_stat(m_main_process)->cpu_ms, read_stat(m_overlay)->cpu_ms}; };
         auto b0 = cpu();
         auto threads_before = thread_cpu(m_overlay);
@@ -305,10 +300,25 @@ protected:
         f.main_cpu = ((b1.first - b0.first) - (q1.first - b1.first)) / rounds;
         f.overlay_cpu = ((b1.second - b0.second) - (q1.second - b1.second)) / rounds;
         f.busiest_threads = busiest(threads_before, threads_after, rounds);
+    }
+
+    // `send(i)` makes the main window broadcast one `stav`.
+    StavFigures measure(const std::function<void(int)>& send)
+    {
+        StavFigures f;
+        // The first few pay for compiling their code and for the overlay's late start frames.
+        for (int i = 0; i < 3; ++i) {
+            send(m_sent++);
+            pump_until([] { return false; }, 1s);
+        }
+        cpu_per(send, f);
 
         // In the page: the longest stretch the main thread was busy after a stav, and in the overlay the
-        // time from its stav listener to the frame after it.
-        page("overlay-mapa", "window.__zvStav = []; return true;");
+        // time from its stav listener to the frame after it. The listener asks for a frame, so it comes only
+        // after the CPU time.
+        page("overlay-mapa", "window.__zvStav = []; window.__ZV__.listen('stav', () => { const t0 = performance.now();"
+                             " requestAnimationFrame(() => setTimeout(() => { document.body.getBoundingClientRect();"
+                             " window.__zvStav.push(performance.now() - t0); }, 0)); }); return true;");
         for (int i = 0; i < rounds; ++i) {
             probed([&] { send(m_sent++); }, &f.main_longest, f.overlay_longest);
         }
@@ -342,14 +352,18 @@ TEST_F(MapFigures, OneStavBroadcastWithTheBiggestMap)
     auto f = measure([&](int) { m_shell->handle().emitter().emit("overlay-pripraven", "\"mapa\""); });
     // The same amount of data as an event no page listens to: what the delivery alone costs.
     std::string payload = json{{"mapa", big_map()}}.dump();
+    StavFigures delivery;
+    cpu_per([&](int) { m_shell->handle().emitter().emit("zv-bez-posluchace", payload); }, delivery);
     std::vector<double> delivery_longest;
     for (int i = 0; i < rounds; ++i)
         probed([&] { m_shell->handle().emitter().emit("zv-bez-posluchace", payload); }, nullptr, delivery_longest);
 
     std::cout << "one stav with 1000 markers and a 600 kB picture in WebKitGTK, " << rounds << " broadcasts:\n";
     print(f);
-    std::cout << "  the same " << payload.size() / 1000 << " kB as an event without a listener, longest stretch in "
-              << "the overlay: " << median(delivery_longest) << ", " << maximum(delivery_longest) << " ms\n";
+    std::cout << "  the same " << payload.size() / 1000 << " kB as an event without a listener: CPU time of the "
+              << "overlay's web process " << delivery.overlay_cpu << " ms (" << delivery.busiest_threads
+              << "), longest stretch in the overlay " << median(delivery_longest) << ", " << maximum(delivery_longest)
+              << " ms\n";
 }
 
 TEST_F(MapFigures, OwnPositionMovesOnTheBiggestMap)
