@@ -12,6 +12,7 @@
 
 namespace zv {
 
+// How one receive of a single datagram ended.
 struct RawReceive {
     enum class Kind {
         Datagram, // length bytes were written to the buffer
@@ -23,11 +24,27 @@ struct RawReceive {
     std::uint64_t capture_time_us = 0; // real-time clock when the receive returned
 };
 
+inline constexpr std::size_t raw_datagram_max_bytes = 65536;
+
+// Where a socket puts the datagrams of one receive.
+class RawDatagramSink {
+public:
+    // Room for one datagram of up to max_bytes; empty when the batch must end.
+    virtual std::span<std::uint8_t> room(std::size_t max_bytes) = 0;
+    // The first `length` bytes of the last room hold a datagram.
+    virtual void keep(std::size_t length, std::uint64_t capture_time_us) = 0;
+
+protected:
+    ~RawDatagramSink() = default;
+};
+
 class RawSocket {
 public:
     virtual ~RawSocket() = default;
-    // Waits at most the socket's receive time-out (200 ms).
-    virtual RawReceive receive(std::span<std::uint8_t> buffer) = 0;
+    // Hands every datagram that is ready to `sink`, in order, waiting at most
+    // the receive time-out (200 ms) for the first. False once the socket is
+    // unusable; the reader should end.
+    virtual bool receive_batch(RawDatagramSink& sink) = 0;
 };
 
 inline constexpr int raw_socket_receive_buffer_bytes = 0x800000;

@@ -70,6 +70,11 @@ protected:
                                            fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(m_home / "run", fs::perms::owner_all);
         ASSERT_EQ(sh("chown -R " + m_user + ": " + q(m_home.path())).code, 0);
+        // A checkout under a private folder (a mktemp -d clone, a home of mode 0700) is out of the user's reach.
+        auto reach = sh(as_user() + "test -x " + q(built_program()) + " -a -x " + q(repository() / "scripts" / "with-keyring"));
+        if (reach.code != 0)
+            GTEST_SKIP() << "the user made for the test cannot reach " << built_program() << " or "
+                         << repository() / "scripts" << ": a folder above them is private";
     }
     void TearDown() override
     {

@@ -5,19 +5,33 @@
 
 namespace zv::test {
 
-RawReceive FakeRawSocket::receive(std::span<std::uint8_t> buffer)
+bool FakeRawSocket::receive_batch(RawDatagramSink& sink)
 {
     if (m_script.empty()) {
         if (m_fail_when_done)
-            return RawReceive{RawReceive::Kind::Failed, 0, 0};
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return {};
+        return true;
     }
-    ScriptedReceive next = std::move(m_script.front());
-    m_script.pop_front();
-    std::size_t n = std::min(next.bytes.size(), buffer.size());
-    std::copy_n(next.bytes.begin(), n, buffer.begin());
-    return RawReceive{next.kind, n, next.capture_time_us};
+    bool handed = false;
+    for (std::size_t i = 0; i < m_batch && !m_script.empty(); ++i) {
+        ScriptedReceive next = std::move(m_script.front());
+        m_script.pop_front();
+        if (next.kind == RawReceive::Kind::Failed)
+            return false;
+        if (next.kind == RawReceive::Kind::Nothing)
+            break;
+        std::span<std::uint8_t> room = sink.room(raw_datagram_max_bytes);
+        if (room.empty())
+            break;
+        std::size_t n = std::min(next.bytes.size(), room.size());
+        std::copy_n(next.bytes.begin(), n, room.begin());
+        sink.keep(n, next.capture_time_us);
+        handed = true;
+    }
+    if (handed)
+        ++m_batches;
+    return true;
 }
 
 std::vector<std::uint8_t> ipv4_datagram(Ipv4Address source, Ipv4Address destination, std::uint8_t protocol,

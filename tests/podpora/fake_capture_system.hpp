@@ -24,13 +24,15 @@ struct ScriptedReceive {
     std::uint64_t capture_time_us = 0;
 };
 
-// Hands out its script, then reports Nothing (or Failed when asked to) with a
+// Hands out its script, up to `batch` datagrams per receive (a Nothing entry
+// ends a receive early), then reports nothing (or fails when asked to) with a
 // short real pause, as a receive time-out would.
 class FakeRawSocket final : public RawSocket {
 public:
     explicit FakeRawSocket(std::deque<ScriptedReceive> script, bool fail_when_done = false,
-                           std::shared_ptr<std::atomic<bool>> closed = nullptr)
-        : m_script(std::move(script)), m_fail_when_done(fail_when_done), m_closed(std::move(closed))
+                           std::shared_ptr<std::atomic<bool>> closed = nullptr, std::size_t batch = 1)
+        : m_script(std::move(script)), m_fail_when_done(fail_when_done), m_closed(std::move(closed)),
+          m_batch(batch)
     {
     }
     ~FakeRawSocket() override
@@ -38,12 +40,16 @@ public:
         if (m_closed)
             m_closed->store(true);
     }
-    RawReceive receive(std::span<std::uint8_t> buffer) override;
+    bool receive_batch(RawDatagramSink& sink) override;
+    // The receives that handed over at least one datagram.
+    std::size_t batches() const { return m_batches; }
 
 private:
     std::deque<ScriptedReceive> m_script;
     bool m_fail_when_done;
     std::shared_ptr<std::atomic<bool>> m_closed;
+    std::size_t m_batch;
+    std::size_t m_batches = 0;
 };
 
 // An IPv4 header of 20 bytes plus payload, protocol as given.

@@ -51,7 +51,7 @@ public:
     }
 
     // The service's test controls: "/__nastav" {cesta, status, telo} changes
-    // one answer, "/__ucet" reads (or with a body, changes) the account
+    // one answer (held back `zpozdeni` ms when given), "/__ucet" reads (or with a body, changes) the account
     // service's record, "/__reset" drops every change. The answer's JSON, or
     // null when there is none.
     nlohmann::json control(const std::string& path, const std::optional<nlohmann::json>& body = {}) const

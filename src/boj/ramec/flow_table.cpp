@@ -1,34 +1,36 @@
 #include "boj/ramec/flow_table.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace zv {
 
-GameFlow* FlowTable::recent(const ConnectionKey& key) const
+// Only spreads ordinary keys over the slots; a chosen collision costs the
+// map's lookup, no more.
+std::size_t FlowTable::slot_of(const ConnectionKey& key)
 {
-    for (GameFlow* flow : m_recent)
-        if (flow && flow->key == key)
-            return flow;
-    return nullptr;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    std::memcpy(&a, key.source.address.data(), 4);
+    std::memcpy(&b, key.destination.address.data(), 4);
+    const std::uint64_t x = (std::uint64_t{a} << 32 | b) ^ (std::uint64_t{key.source.port} << 16 | key.destination.port)
+                          ^ (key.source_index << 48);
+    return static_cast<std::size_t>((x * 0x9E3779B97F4A7C15ULL) >> 56) % kIndexSlots;
 }
 
-void FlowTable::remember(GameFlow* flow)
-{
-    if (m_recent[0] != flow) {
-        m_recent[1] = m_recent[0];
-        m_recent[0] = flow;
-    }
-}
+void FlowTable::forget() { std::fill(std::begin(m_index), std::end(m_index), nullptr); }
 
 GameFlow* FlowTable::find(const ConnectionKey& key)
 {
-    if (GameFlow* flow = recent(key))
-        return flow;
+    GameFlow*& slot = m_index[slot_of(key)];
+    if (slot && slot->key == key)
+        return slot;
     auto it = m_flows.find(key);
     if (it == m_flows.end())
         return nullptr;
-    remember(&it->second);
-    return &it->second;
+    slot = &it->second;
+    return slot;
 }
 
 const GameFlow* FlowTable::find(const ConnectionKey& key) const
@@ -57,10 +59,12 @@ GameFlow& FlowTable::find_or_insert(const ConnectionKey& key, const std::optiona
 
 bool FlowTable::remove(const ConnectionKey& key)
 {
-    forget();
     Map::node_type node = m_flows.extract(key);
     if (node.empty())
         return false;
+    GameFlow*& slot = m_index[slot_of(key)];
+    if (slot == &node.mapped())
+        slot = nullptr;
     set_aside(std::move(node));
     return true;
 }

@@ -32,18 +32,19 @@ public:
 private:
     void evict(const std::optional<ConnectionKey>& game_connection);
     void set_aside(Map::node_type node);
-    GameFlow* recent(const ConnectionKey& key) const;
-    void remember(GameFlow* flow);
-    void forget() { m_recent[0] = m_recent[1] = nullptr; }
+    static std::size_t slot_of(const ConnectionKey& key);
+    void forget();
 
     Map m_flows;
     // Entries that left the table, emptied, for the next new connections: a
     // stream of short foreign connections then allocates nothing per flow.
     std::vector<Map::node_type> m_spare;
-    // The last two flows found: traffic mostly alternates between a few
-    // connections, and a hit spares the hash. Entries stay put in the map
-    // until they leave it, when these are forgotten.
-    GameFlow* m_recent[2] = {nullptr, nullptr};
+    // Flows found before, by a cheap hash of the key: nearly every packet
+    // finds its flow here with one compare, sparing the map's strong hash
+    // and its chain. Entries stay put in the map until they leave it, and a
+    // flow that leaves takes its slot along.
+    static constexpr std::size_t kIndexSlots = 256;
+    GameFlow* m_index[kIndexSlots] = {};
 };
 
 } // namespace zv

@@ -7,7 +7,10 @@ namespace zv {
 PacketStep PacketPath::take_packet(int link_type, std::span<const std::uint8_t> bytes, std::uint64_t source_index,
     std::uint64_t captured_us, std::vector<TimedMessageView>& to_dispatch)
 {
-    return take_segment(decode_tcp_packet(link_type, bytes), source_index, captured_us / 1000, to_dispatch);
+    // Decoded straight into the step: no copy of the segment on the way.
+    PacketStep step{decode_tcp_packet(link_type, bytes)};
+    take_step(step, source_index, captured_us / 1000, to_dispatch);
+    return step;
 }
 
 PacketStep PacketPath::take_packet(int link_type, std::span<const std::uint8_t> bytes, std::uint64_t source_index,
@@ -30,17 +33,29 @@ PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t sou
 PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t source_index, std::uint64_t capture_ms,
     std::vector<TimedMessageView>& to_dispatch)
 {
+    PacketStep step{segment};
+    take_step(step, source_index, capture_ms, to_dispatch);
+    return step;
+}
+
+void PacketPath::take_step(PacketStep& step, std::uint64_t source_index, std::uint64_t capture_ms,
+    std::vector<TimedMessageView>& to_dispatch)
+{
     // The last packet's views end here.
     if (m_arena.in_use())
         m_arena.reset();
     if (!m_replayed.empty())
         m_replayed.clear();
-    PacketStep step;
-    step.segment = segment;
+    const TcpSegment& segment = step.segment;
     if (segment.kind == SegmentKind::Unusable)
-        return step;
-    const ConnectionKey key = connection_key_of(segment, source_index);
-    step.key = key;
+        return;
+    // Field by field in its place, for the same reason as the segment.
+    ConnectionKey& key = step.key.emplace();
+    key.source_index = source_index;
+    key.source.address = segment.source_address;
+    key.source.port = segment.source_port;
+    key.destination.address = segment.destination_address;
+    key.destination.port = segment.destination_port;
     step.game_connection_packet = m_game_connection && *m_game_connection == key;
 
     GameFlow* flow = nullptr;
@@ -76,7 +91,6 @@ PacketStep PacketPath::take_segment(const TcpSegment& segment, std::uint64_t sou
         if (m_game_connection && *m_game_connection == key)
             m_game_connection.reset();
     }
-    return step;
 }
 
 std::optional<std::string> PacketPath::game_connection_text() const

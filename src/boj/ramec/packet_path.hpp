@@ -64,6 +64,9 @@ public:
     void reset();
 
 private:
+    void take_step(PacketStep& step, std::uint64_t source_index, std::uint64_t capture_ms,
+        std::vector<TimedMessageView>& to_dispatch);
+
     FlowTable m_flows;
     std::optional<ConnectionKey> m_game_connection;
     ReassembledBytes m_bytes;

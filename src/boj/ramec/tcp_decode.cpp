@@ -1,6 +1,7 @@
 #include "boj/ramec/tcp_segment.hpp"
 
 #include <cstddef>
+#include <cstring>
 
 namespace zv {
 namespace {
@@ -57,46 +58,45 @@ std::ptrdiff_t ipv4_start(int link_type, std::span<const std::uint8_t> bytes)
 
 TcpSegment decode_tcp_packet(int link_type, std::span<const std::uint8_t> bytes)
 {
-    TcpSegment unusable;
+    // One result, written in place field by field: a second local or a
+    // byte-wise copy makes the caller's wide loads wait on narrow stores.
+    TcpSegment segment;
     const std::ptrdiff_t start = ipv4_start(link_type, bytes);
     if (start < 0)
-        return unusable;
+        return segment;
 
     const std::uint8_t* ip = bytes.data() + start;
     const std::size_t n = bytes.size() - static_cast<std::size_t>(start);
     if (n < 1 || (ip[0] >> 4) != 4)
-        return unusable;
+        return segment;
     const std::size_t header = std::size_t{ip[0] & 0x0Fu} * 4;
     if (header < 20 || n < 10 || ip[9] != 6)
-        return unusable;
+        return segment;
     const bool more_fragments = (ip[6] & 0x20) != 0;
     const std::uint16_t fragment_offset = be16(&ip[6]) & 0x1FFF;
     if (more_fragments || fragment_offset != 0)
-        return unusable;
+        return segment;
 
     // A total length of 0 (segmentation offload) or one past the captured bytes means "all captured".
     const std::size_t total = be16(&ip[2]);
     const std::size_t usable = (total > 0 && total < n) ? total : n;
     if (usable < 20 || usable < header)
-        return unusable;
+        return segment;
 
     const std::uint8_t* tcp = ip + header;
     const std::size_t tcp_size = usable - header;
     if (tcp_size < 14)
-        return unusable;
+        return segment;
     const std::size_t data_offset = tcp[12] >> 4;
     if (data_offset < 5)
-        return unusable;
+        return segment;
     const std::size_t tcp_header = data_offset * 4;
 
-    TcpSegment segment;
     if (tcp_size > tcp_header)
         segment.payload = std::span<const std::uint8_t>(tcp + tcp_header, tcp_size - tcp_header);
     segment.sequence = be32(&tcp[4]);
-    for (int i = 0; i < 4; ++i) {
-        segment.source_address[i] = ip[12 + i];
-        segment.destination_address[i] = ip[16 + i];
-    }
+    std::memcpy(segment.source_address.data(), ip + 12, 4);
+    std::memcpy(segment.destination_address.data(), ip + 16, 4);
     segment.source_port = be16(&tcp[0]);
     segment.destination_port = be16(&tcp[2]);
     const std::uint8_t flags = tcp[13];

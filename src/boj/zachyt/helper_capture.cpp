@@ -152,16 +152,7 @@ bool HelperPacketSink::add(const HelperRecord& record)
     return m_slab.append(record.data, record.source_index, record.capture_time, record.link_type);
 }
 
-bool HelperPacketSink::flush()
-{
-    const std::size_t packets = m_slab.size();
-    SendOutcome sent = m_sender.try_send(m_slab);
-    if (sent == SendOutcome::Full) {
-        m_dropped->fetch_add(packets);
-        m_slab.clear();
-    }
-    return sent != SendOutcome::Disconnected;
-}
+bool HelperPacketSink::flush() { return m_sender.send_or_drop(m_slab, *m_dropped); }
 
 Result<std::size_t> start_helper_capture(CaptureSystem& system, HelperCaptureStart start)
 {

@@ -35,6 +35,37 @@ bool decodable_link_type(std::uint32_t link_type)
     }
 }
 
+namespace {
+
+// What one read of the device fills: the thread's slab, sent on whenever it
+// is full and at the end of the read.
+struct DeviceRead {
+    NpcapCaptureThread& thread;
+    PacketSlab& slab;
+    bool receiver_gone = false;
+};
+
+void take_device_packet(u_char* user, const pcap_pkthdr* header, const u_char* data)
+{
+    auto& read = *reinterpret_cast<DeviceRead*>(user);
+    if (read.receiver_gone || header == nullptr || data == nullptr)
+        return;
+    // Copied once, from the library's buffer into the slab.
+    const std::span<const std::uint8_t> bytes(data, header->caplen);
+    const std::uint64_t time = capture_time_from_pcap(static_cast<std::uint32_t>(header->ts.tv_sec),
+                                                      static_cast<std::uint32_t>(header->ts.tv_usec));
+    if (read.slab.append(bytes, read.thread.source_index, time, read.thread.link_type))
+        return;
+    if (!read.thread.sender.send_or_drop(read.slab, *read.thread.dropped)) {
+        read.receiver_gone = true;
+        return;
+    }
+    // An empty slab takes a packet of any size.
+    (void)read.slab.append(bytes, read.thread.source_index, time, read.thread.link_type);
+}
+
+} // namespace
+
 void npcap_capture_thread(NpcapCaptureThread thread)
 {
     const auto& f = thread.device->functions();
@@ -46,26 +77,14 @@ void npcap_capture_thread(NpcapCaptureThread thread)
             if (ready == DescriptorWait::TimedOut)
                 continue;
         }
-        pcap_pkthdr* header = nullptr;
-        const u_char* data = nullptr;
-        int answer = f.next_ex(thread.device->get(), &header, &data);
+        // Every packet of one wake-up in one read: 0 after a time-out, below 0
+        // for a failed or broken-off read.
+        DeviceRead read{thread, slab};
+        const int answer = f.dispatch(thread.device->get(), -1, take_device_packet, reinterpret_cast<u_char*>(&read));
+        if (read.receiver_gone || !thread.sender.send_or_drop(slab, *thread.dropped))
+            break;
         if (answer < 0)
             break;
-        if (answer != 1 || header == nullptr || data == nullptr)
-            continue;
-        // Copied once, from the library's buffer into the slab.
-        (void)slab.append(std::span<const std::uint8_t>(data, header->caplen), thread.source_index,
-                          capture_time_from_pcap(static_cast<std::uint32_t>(header->ts.tv_sec),
-                                                 static_cast<std::uint32_t>(header->ts.tv_usec)),
-                          thread.link_type);
-        const std::size_t packets = slab.size();
-        SendOutcome sent = thread.sender.try_send(slab);
-        if (sent == SendOutcome::Full) {
-            thread.dropped->fetch_add(packets);
-            slab.clear();
-        } else if (sent == SendOutcome::Disconnected) {
-            break;
-        }
     }
     thread.device.reset();
 }

@@ -48,6 +48,7 @@ Result<NpcapLibraryRef> load_npcap_library_from(const std::vector<std::string>& 
                     && look_up(*library, "pcap_setfilter", f.setfilter, label, missing)
                     && look_up(*library, "pcap_freecode", f.freecode, label, missing)
                     && look_up(*library, "pcap_next_ex", f.next_ex, label, missing)
+                    && look_up(*library, "pcap_dispatch", f.dispatch, label, missing)
                     && look_up(*library, "pcap_close", f.close, label, missing);
     if (!complete)
         return capture_text_error(error_with_detail_text(kod_npcap_chybi, missing));

@@ -24,6 +24,8 @@ struct NpcapFunctions {
     decltype(&pcap_setfilter) setfilter = nullptr;
     decltype(&pcap_freecode) freecode = nullptr;
     decltype(&pcap_next_ex) next_ex = nullptr;
+    // Reads what one wake-up brought: the capture threads read with it.
+    decltype(&pcap_dispatch) dispatch = nullptr;
     decltype(&pcap_close) close = nullptr;
     // Optional: present in libpcap, absent from wpcap. Linux libpcap's read
     // time-out does not expire on a device without traffic, so where these

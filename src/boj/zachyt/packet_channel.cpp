@@ -377,6 +377,17 @@ SendOutcome PacketSender::try_send(const PacketView& packet) const
     return try_send(slab);
 }
 
+bool PacketSender::send_or_drop(PacketSlab& slab, std::atomic<std::uint64_t>& dropped) const
+{
+    const std::size_t packets = slab.size();
+    const SendOutcome sent = try_send(slab);
+    if (sent == SendOutcome::Full) {
+        dropped.fetch_add(packets);
+        slab.clear();
+    }
+    return sent != SendOutcome::Disconnected;
+}
+
 // --- PacketReceiver
 
 PacketReceiver::PacketReceiver(std::shared_ptr<detail::PacketQueue> queue) : m_queue(std::move(queue)) {}

@@ -14,12 +14,9 @@
 //         std::span<std::uint8_t> room = slab.room(max_packet); // empty: the slab is full
 //         std::size_t n = read_one_packet_into(room);
 //         slab.commit(n, source_index, capture_time_us, link_type);
-//         if (nothing more is waiting || slab.room(max_packet).empty()) {
-//             std::size_t packets = slab.size();
-//             SendOutcome sent = sender.try_send(slab); // Sent: `slab` is a fresh one
-//             if (sent == SendOutcome::Full) { dropped += packets; slab.clear(); }
-//             if (sent == SendOutcome::Disconnected) break;
-//         }
+//         if (nothing more is waiting || slab.room(max_packet).empty())
+//             if (!sender.send_or_drop(slab, dropped)) // the receiver is gone
+//                 break;
 //     }
 //
 // A source that reads a pipe or a file writes whole blocks with room() and
@@ -27,6 +24,7 @@
 
 #include "boj/zachyt/captured_packet.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +128,10 @@ public:
     SendOutcome try_send(PacketSlab& slab) const;
     // One packet in a slab of its own.
     SendOutcome try_send(const PacketView& packet) const;
+    // What a capture source does with a filled slab: sends it, or, when the
+    // channel is full, counts its packets in `dropped` and empties it. False
+    // once the receiver is gone.
+    bool send_or_drop(PacketSlab& slab, std::atomic<std::uint64_t>& dropped) const;
     // Lets go of this end before its destructor would.
     void release();
 

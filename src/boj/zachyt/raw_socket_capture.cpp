@@ -16,38 +16,67 @@ bool is_tcp_over_ipv4(std::span<const std::uint8_t> datagram)
 
 std::string failed_step_text(const Error& error) { return error.message + " " + std::to_string(error.os_code); }
 
+namespace {
+
+// Takes the datagrams of one receive into the thread's slab, sending it on
+// whenever it is full; the reader sends the rest after the receive.
+class SlabFiller final : public RawDatagramSink {
+public:
+    SlabFiller(RawCaptureThread& thread, PacketSlab& slab) : m_thread(thread), m_slab(slab) {}
+
+    std::span<std::uint8_t> room(std::size_t max_bytes) override
+    {
+        if (m_receiver_gone)
+            return {};
+        m_last = m_slab.room(max_bytes);
+        if (!m_last.empty())
+            return m_last;
+        if (!m_thread.sender.send_or_drop(m_slab, *m_thread.dropped)) {
+            m_receiver_gone = true;
+            return {};
+        }
+        m_last = m_slab.room(max_bytes); // an empty slab always has room
+        return m_last;
+    }
+
+    void keep(std::size_t length, std::uint64_t capture_time_us) override
+    {
+        // The bytes lie in the last room; they stay there only if kept.
+        const std::span<const std::uint8_t> datagram = m_last.first(std::min(length, m_last.size()));
+        if (!is_tcp_over_ipv4(datagram))
+            return;
+        const Ipv4Address& own = m_thread.own_address;
+        if (own != Ipv4Address{0, 0, 0, 0} && m_thread.counters) {
+            if (std::equal(own.begin(), own.end(), datagram.begin() + 12))
+                m_thread.counters->outgoing.fetch_add(1);
+            else if (std::equal(own.begin(), own.end(), datagram.begin() + 16))
+                m_thread.counters->incoming.fetch_add(1);
+        }
+        m_slab.commit(datagram.size(), m_thread.source_index, capture_time_us, link_type_raw_ip);
+    }
+
+    bool receiver_gone() const { return m_receiver_gone; }
+
+private:
+    RawCaptureThread& m_thread;
+    PacketSlab& m_slab;
+    std::span<std::uint8_t> m_last;
+    bool m_receiver_gone = false;
+};
+
+} // namespace
+
 void raw_socket_capture_thread(RawCaptureThread thread)
 {
-    const bool counts = thread.own_address != Ipv4Address{0, 0, 0, 0};
     auto stopped = [&] { return thread.stop->load() || (thread.source_stop && thread.source_stop->load()); };
-    // The datagram is read straight into the slab; each receive waits up to
-    // the socket's time-out, so every datagram is sent at once.
+    // The datagrams of a receive go into the slab, and the slab goes on after
+    // each receive, so nothing waits for more traffic.
     PacketSlab slab = thread.sender.take_slab();
     while (!stopped()) {
-        std::span<std::uint8_t> room = slab.room(raw_receive_buffer_bytes);
-        RawReceive received = thread.socket->receive(room);
-        if (received.kind == RawReceive::Kind::Failed)
+        SlabFiller filler(thread, slab);
+        const bool usable = thread.socket->receive_batch(filler);
+        if (filler.receiver_gone() || !thread.sender.send_or_drop(slab, *thread.dropped) || !usable)
             break;
-        if (received.kind != RawReceive::Kind::Datagram)
-            continue;
-        std::span<const std::uint8_t> datagram(room.data(), std::min(received.length, room.size()));
-        if (!is_tcp_over_ipv4(datagram))
-            continue;
-        if (counts && thread.counters) {
-            if (std::equal(thread.own_address.begin(), thread.own_address.end(), datagram.begin() + 12))
-                thread.counters->outgoing.fetch_add(1);
-            else if (std::equal(thread.own_address.begin(), thread.own_address.end(), datagram.begin() + 16))
-                thread.counters->incoming.fetch_add(1);
-        }
-        slab.commit(datagram.size(), thread.source_index, received.capture_time_us, link_type_raw_ip);
-        const std::size_t packets = slab.size();
-        SendOutcome sent = thread.sender.try_send(slab);
-        if (sent == SendOutcome::Full) {
-            thread.dropped->fetch_add(packets);
-            slab.clear();
-        } else if (sent == SendOutcome::Disconnected) {
-            break;
-        }
     }
     thread.socket.reset();
 }

@@ -15,7 +15,6 @@
 namespace zv {
 
 inline constexpr std::string_view not_elevated_text = "aplikace neběží jako správce";
-inline constexpr std::size_t raw_receive_buffer_bytes = 65536;
 
 // Answers the number of threads started (at least 1). An error's message is
 // the text to hand up unchanged: "aplikace neběží jako správce", the adapter

@@ -20,8 +20,6 @@ PcapReader::PcapReader(std::unique_ptr<std::FILE, FileCloser> file)
     : m_file(std::move(file)), m_block(std::make_unique_for_overwrite<std::uint8_t[]>(block_bytes)),
       m_block_size(block_bytes)
 {
-    // The blocks are our own buffer; a second one in stdio would only copy.
-    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
     static_assert(block_bytes >= packet_slab_bytes, "a slab's block must fit the reader's block");
 }
 
@@ -37,6 +35,10 @@ Result<PcapReader> PcapReader::open(const std::filesystem::path& path)
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.string().c_str(), "rb"));
     if (!f)
         return Error::from_errno(errno);
+    // The blocks are our own buffer; a second one in stdio would only copy.
+    // Set before the first read: a buffer switched later loses what it held
+    // on some C libraries.
+    std::setvbuf(f.get(), nullptr, _IONBF, 0);
     unsigned char header[24];
     if (std::fread(header, 1, sizeof header, f.get()) != sizeof header)
         return format_error("not a pcap file: the header is cut short");
@@ -136,7 +138,9 @@ bool PcapReader::fill_in_place(PacketSlab& slab, std::size_t& taken)
         }
     }
     std::size_t pos = 0;
-    while (n - pos >= record_header_bytes) {
+    // Bounded by the slab's packets too: a slab of more packets than the
+    // channel takes would never be sent.
+    while (n - pos >= record_header_bytes && taken < packet_slab_packets) {
         const unsigned char* header = room.data() + pos;
         const std::uint32_t length = get32(header + 8);
         if (length > max_record_bytes || n - pos - record_header_bytes < length)

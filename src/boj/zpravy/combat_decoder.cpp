@@ -353,7 +353,7 @@ void handle_buff_removed(FightContext& context, Payload payload)
 
 void decode_combat_message(FightContext& context, GameMessageView message, std::uint64_t now)
 {
-    ++context.code_counts[message.code];
+    context.code_counts.add(message.code);
     const Payload p(message.payload);
     switch (message.code) {
     case 1080: handle_direct_damage(context, p, now); break;

@@ -5,6 +5,7 @@
 #include "boj/souboj/fight_summary.hpp"
 #include "boj/souboj/tally_types.hpp"
 #include "boj/historie/zaznam.hpp"
+#include "boj/zpravy/code_counts.hpp"
 #include "boj/zpravy/katalog_dotazy.hpp"
 
 #include <cstdint>
@@ -173,7 +174,7 @@ struct FightContext {
     std::vector<PendingAbsorb> pending_absorbs;
 
     // The user, the party and the zone.
-    std::unordered_map<std::uint16_t, std::uint64_t> code_counts;
+    CodeCounts code_counts;
     std::unordered_map<std::uint64_t, std::uint32_t> own_id_votes;
     std::optional<std::uint64_t> own_entity;
     bool own_server_known = false;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <optional>
 
 #include <arpa/inet.h>
@@ -11,6 +10,8 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,44 +44,101 @@ std::optional<HoldingInterface> interface_holding(const Ipv4Address& wanted)
     return found;
 }
 
-std::uint64_t realtime_now_us()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec < 0)
-        return 0;
-    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-}
+// The receive ring: the kernel writes the datagrams into blocks that the
+// reader walks and hands back, so one wake-up takes every datagram that came.
+constexpr unsigned ring_block_bytes = 1u << 20; // holds the largest datagram
+constexpr unsigned ring_blocks = raw_socket_receive_buffer_bytes / ring_block_bytes;
+constexpr unsigned ring_frame_bytes = 2048;
+// A block not yet full is handed over after this long, so a quiet socket's
+// datagrams do not wait for the block to fill.
+constexpr unsigned ring_block_timeout_ms = 10;
 
-class PacketSocket final : public RawSocket {
+class PacketRing final : public RawSocket {
 public:
-    PacketSocket(int fd, bool loopback) : m_fd(fd), m_loopback(loopback) {}
-    ~PacketSocket() override { ::close(m_fd); }
-    PacketSocket(const PacketSocket&) = delete;
-    PacketSocket& operator=(const PacketSocket&) = delete;
-
-    RawReceive receive(std::span<std::uint8_t> buffer) override
+    PacketRing(int fd, bool loopback, void* ring)
+        : m_fd(fd), m_loopback(loopback), m_ring(static_cast<std::uint8_t*>(ring))
     {
-        sockaddr_ll from{};
-        socklen_t from_length = sizeof from;
-        ssize_t n = ::recvfrom(m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_length);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                return {};
-            return RawReceive{RawReceive::Kind::Failed, 0, 0};
+    }
+    ~PacketRing() override
+    {
+        ::munmap(m_ring, std::size_t{ring_block_bytes} * ring_blocks);
+        ::close(m_fd);
+    }
+    PacketRing(const PacketRing&) = delete;
+    PacketRing& operator=(const PacketRing&) = delete;
+
+    bool receive_batch(RawDatagramSink& sink) override
+    {
+        if (!user_owns(block(m_next))) {
+            pollfd wait{m_fd, POLLIN | POLLERR, 0};
+            int ready = ::poll(&wait, 1, raw_socket_receive_timeout_ms);
+            if (ready < 0)
+                return errno == EINTR;
+            if ((wait.revents & (POLLERR | POLLNVAL)) != 0 && !user_owns(block(m_next))) {
+                int code = 0;
+                socklen_t length = sizeof code;
+                // An error the socket reported (the adapter went away) ends the reader.
+                if ((wait.revents & POLLNVAL) != 0
+                    || ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &code, &length) != 0 || code != 0)
+                    return false;
+            }
         }
-        if (from.sll_protocol != htons(ETH_P_IP))
-            return {};
-        // Loopback shows every datagram twice, once leaving and once arriving;
-        // the arriving copy alone stands for it, as on a raw socket.
-        if (m_loopback && from.sll_pkttype == PACKET_OUTGOING)
-            return {};
-        return RawReceive{RawReceive::Kind::Datagram, static_cast<std::size_t>(n), realtime_now_us()};
+        // Every block the kernel has handed over, oldest first.
+        bool going = true;
+        for (unsigned walked = 0; going && walked < ring_blocks && user_owns(block(m_next)); ++walked) {
+            going = take_block(*block(m_next), sink);
+            hand_back(*block(m_next));
+            m_next = (m_next + 1) % ring_blocks;
+        }
+        return true;
     }
 
 private:
+    tpacket_block_desc* block(unsigned i) const
+    {
+        return reinterpret_cast<tpacket_block_desc*>(m_ring + std::size_t{i} * ring_block_bytes);
+    }
+    static bool user_owns(const tpacket_block_desc* b)
+    {
+        return (__atomic_load_n(&b->hdr.bh1.block_status, __ATOMIC_ACQUIRE) & TP_STATUS_USER) != 0;
+    }
+    static void hand_back(tpacket_block_desc& b)
+    {
+        __atomic_store_n(&b.hdr.bh1.block_status, TP_STATUS_KERNEL, __ATOMIC_RELEASE);
+    }
+
+    // False when the sink has no more room.
+    bool take_block(const tpacket_block_desc& b, RawDatagramSink& sink)
+    {
+        const auto* base = reinterpret_cast<const std::uint8_t*>(&b);
+        std::uint32_t offset = b.hdr.bh1.offset_to_first_pkt;
+        for (std::uint32_t k = 0; k < b.hdr.bh1.num_pkts && offset < ring_block_bytes; ++k) {
+            const auto* frame = reinterpret_cast<const tpacket3_hdr*>(base + offset);
+            const auto* from = reinterpret_cast<const sockaddr_ll*>(base + offset + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
+            const std::uint32_t next = frame->tp_next_offset;
+            // Loopback shows every datagram twice, once leaving and once
+            // arriving; the arriving copy alone stands for it, as on a raw socket.
+            const bool wanted = from->sll_protocol == htons(ETH_P_IP)
+                             && !(m_loopback && from->sll_pkttype == PACKET_OUTGOING)
+                             && frame->tp_net + std::size_t{frame->tp_snaplen} <= ring_block_bytes - offset;
+            if (wanted) {
+                const std::span<std::uint8_t> into = sink.room(frame->tp_snaplen);
+                if (into.size() < frame->tp_snaplen)
+                    return false;
+                std::memcpy(into.data(), base + offset + frame->tp_net, frame->tp_snaplen);
+                sink.keep(frame->tp_snaplen, std::uint64_t{frame->tp_sec} * 1'000'000u + frame->tp_nsec / 1000u);
+            }
+            if (next == 0)
+                break;
+            offset += next;
+        }
+        return true;
+    }
+
     int m_fd;
     bool m_loopback;
+    std::uint8_t* m_ring;
+    unsigned m_next = 0;
 };
 
 } // namespace
@@ -95,30 +153,41 @@ Result<std::unique_ptr<RawSocket>> open_raw_socket(const Ipv4Address& address)
     if (fd < 0)
         return Error::from_os(errno, "socket");
 
-    auto holder = interface_holding(address);
-    if (!holder) {
+    void* ring = MAP_FAILED;
+    const std::size_t ring_bytes = std::size_t{ring_block_bytes} * ring_blocks;
+    auto give_up = [&](int code, const char* step) {
+        if (ring != MAP_FAILED)
+            ::munmap(ring, ring_bytes);
         ::close(fd);
-        return Error::from_os(EADDRNOTAVAIL, "bind");
-    }
+        return Error::from_os(code, step);
+    };
+    auto holder = interface_holding(address);
+    if (!holder)
+        return give_up(EADDRNOTAVAIL, "bind");
+
+    // The ring before the bind, so that no datagram waits in the plain queue.
+    int version = TPACKET_V3;
+    if (::setsockopt(fd, SOL_PACKET, PACKET_VERSION, &version, sizeof version) != 0)
+        return give_up(errno, "PACKET_VERSION");
+    tpacket_req3 request{};
+    request.tp_block_size = ring_block_bytes;
+    request.tp_block_nr = ring_blocks;
+    request.tp_frame_size = ring_frame_bytes;
+    request.tp_frame_nr = ring_block_bytes / ring_frame_bytes * ring_blocks;
+    request.tp_retire_blk_tov = ring_block_timeout_ms;
+    if (::setsockopt(fd, SOL_PACKET, PACKET_RX_RING, &request, sizeof request) != 0)
+        return give_up(errno, "PACKET_RX_RING");
+    ring = ::mmap(nullptr, ring_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (ring == MAP_FAILED)
+        return give_up(errno, "mmap");
+
     sockaddr_ll local{};
     local.sll_family = AF_PACKET;
     local.sll_protocol = htons(ETH_P_ALL);
     local.sll_ifindex = holder->index;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        int code = errno;
-        ::close(fd);
-        return Error::from_os(code, "bind");
-    }
-
-    // The forced size passes net.core.rmem_max when the process may; the plain
-    // one is capped by it otherwise. Neither result matters for reading.
-    int size = raw_socket_receive_buffer_bytes;
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
-        (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    timeval timeout{0, raw_socket_receive_timeout_ms * 1000};
-    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-
-    return std::unique_ptr<RawSocket>(new PacketSocket(fd, holder->loopback));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        return give_up(errno, "bind");
+    return std::unique_ptr<RawSocket>(new PacketRing(fd, holder->loopback, ring));
 }
 
 } // namespace zv

@@ -1,5 +1,7 @@
 #include "platforma/surovy_soket.hpp"
 
+#include <algorithm>
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
@@ -31,7 +33,22 @@ public:
     WinsockRawSocket(const WinsockRawSocket&) = delete;
     WinsockRawSocket& operator=(const WinsockRawSocket&) = delete;
 
-    RawReceive receive(std::span<std::uint8_t> buffer) override
+    // One datagram per receive, read straight into the sink's room.
+    bool receive_batch(RawDatagramSink& sink) override
+    {
+        std::span<std::uint8_t> room = sink.room(raw_datagram_max_bytes);
+        if (room.empty())
+            return true;
+        RawReceive received = receive(room);
+        if (received.kind == RawReceive::Kind::Failed)
+            return false;
+        if (received.kind == RawReceive::Kind::Datagram)
+            sink.keep(std::min(received.length, room.size()), received.capture_time_us);
+        return true;
+    }
+
+private:
+    RawReceive receive(std::span<std::uint8_t> buffer)
     {
         int n = recv(m_socket, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
         if (n == SOCKET_ERROR) {
@@ -44,7 +61,6 @@ public:
         return RawReceive{RawReceive::Kind::Datagram, static_cast<std::size_t>(n), precise_now_us()};
     }
 
-private:
     SOCKET m_socket;
 };
 

@@ -37,6 +37,8 @@ public:
         call<void (*)(const char*, const unsigned char*, unsigned, unsigned, unsigned, unsigned)>(
             "zv_stub_queue_packet")(device, data.data(), static_cast<unsigned>(data.size()), len, sec, usec);
     }
+    void dispatch_limit(int packets) { call<void (*)(int)>("zv_stub_dispatch_limit")(packets); }
+    int dispatch_calls() { return call<int (*)()>("zv_stub_dispatch_calls")(); }
     int open_handles() { return call<int (*)()>("zv_stub_open_handles")(); }
     int filters_set() { return call<int (*)()>("zv_stub_filters_set")(); }
     std::array<int, 3> last_open()
@@ -205,6 +207,7 @@ TEST(NpcapCapture, KeepsTheCapturedLengthCountsRefusedPacketsAndEndsOnAReadError
     for (int i = 0; i < 3; ++i)
         stub.queue("eth0", std::vector<std::uint8_t>(64, 3), 64, 7, static_cast<unsigned>(i));
     stub.fail_after_packets("eth0");
+    stub.dispatch_limit(1); // one packet per wake-up: each is refused on its own
 
     Capture capture;
     capture.channel = make_packet_channel(2, 1 << 20);
@@ -219,6 +222,32 @@ TEST(NpcapCapture, KeepsTheCapturedLengthCountsRefusedPacketsAndEndsOnAReadError
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].data.size(), 262144u);
     EXPECT_EQ(packets[0].capture_time, 5'000'006u);
+}
+
+TEST(NpcapCapture, AWakeUpsPacketsTravelInOrderInOneSlabAndARefusedSlabCountsThemAll)
+{
+    PcapStub stub;
+    stub.add_device("eth0", true, 1);
+    for (unsigned i = 0; i < 7; ++i)
+        stub.queue("eth0", std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(i)), 64, 9, i);
+    stub.fail_after_packets("eth0");
+    stub.dispatch_limit(3); // wake-ups of 3, 3 and a partial 1
+
+    Capture capture;
+    capture.channel = make_packet_channel(4, 1 << 20);
+    auto started = capture.start();
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    capture.system.join_threads();
+    EXPECT_EQ(stub.dispatch_calls(), 3);
+    // The first wake-up fits, the second does not (6 entries of 4), the last one does.
+    EXPECT_EQ(capture.dropped->load(), 3u);
+    std::vector<std::uint64_t> times;
+    for (const auto& p : capture.receive(4)) {
+        times.push_back(p.capture_time % 1'000'000);
+        EXPECT_EQ(p.data, std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(p.capture_time % 1'000'000)));
+    }
+    EXPECT_EQ(times, (std::vector<std::uint64_t>{0, 1, 2, 6}));
+    EXPECT_NE(test::receive_packet(capture.channel.receiver, 0ms).status, test::ReceivedPacket::Status::Packets);
 }
 
 TEST(NpcapCapture, AThreadThatCannotStartStopsTheEarlierOnesAndClosesItsDevice)

@@ -152,14 +152,14 @@ struct ThreadRun {
 };
 
 ThreadRun run_capture_thread(std::deque<ScriptedReceive> script, Ipv4Address own_address,
-                             std::size_t channel_entries = 64)
+                             std::size_t channel_entries = 64, std::size_t batch = 1)
 {
     auto closed = std::make_shared<std::atomic<bool>>(false);
     auto channel = make_packet_channel(channel_entries, 1 << 20);
     auto counters = std::make_shared<DirectionCounters>();
     auto dropped = std::make_shared<std::atomic<std::uint64_t>>(0);
     raw_socket_capture_thread(RawCaptureThread{
-        .socket = std::make_shared<FakeRawSocket>(std::move(script), true, closed),
+        .socket = std::make_shared<FakeRawSocket>(std::move(script), true, closed, batch),
         .source_index = 4,
         .own_address = own_address,
         .sender = channel.sender,
@@ -225,6 +225,44 @@ TEST(RawSocketCaptureThread, AFullChannelCostsThePacketNotTheReading)
     EXPECT_EQ(run.packets[1].capture_time, 1u);
     EXPECT_EQ(run.dropped, 3u);
     EXPECT_EQ(run.incoming, 5u); // refused packets were still seen
+}
+
+TEST(RawSocketCaptureThread, AReceivesDatagramsTravelInOrderInOneSlabAndARefusedSlabCountsThemAll)
+{
+    std::deque<ScriptedReceive> script;
+    for (std::uint64_t i = 0; i < 7; ++i)
+        script.push_back({RawReceive::Kind::Datagram, ipv4_datagram(server, own, 6, 8 + i), i});
+    // Receives of 3, 3 and a partial 1.
+    auto roomy = run_capture_thread(script, own, 64, 3);
+    std::vector<std::uint64_t> times;
+    for (const auto& p : roomy.packets) {
+        times.push_back(p.capture_time);
+        EXPECT_EQ(p.data, ipv4_datagram(server, own, 6, 8 + p.capture_time));
+    }
+    EXPECT_EQ(times, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(roomy.dropped, 0u);
+
+    // With room for 4 entries the second receive's slab is refused whole.
+    auto tight = run_capture_thread(script, own, 4, 3);
+    times.clear();
+    for (const auto& p : tight.packets)
+        times.push_back(p.capture_time);
+    EXPECT_EQ(times, (std::vector<std::uint64_t>{0, 1, 2, 6}));
+    EXPECT_EQ(tight.dropped, 3u);
+    EXPECT_EQ(tight.incoming, 7u);
+}
+
+TEST(RawSocketCaptureThread, ASlabFilledWithinAReceiveGoesOnAndTheReceiveGoesOn)
+{
+    // Jumbo datagrams fill a slab within one receive; none is lost or reordered.
+    std::deque<ScriptedReceive> script;
+    for (std::uint64_t i = 0; i < 12; ++i)
+        script.push_back({RawReceive::Kind::Datagram, ipv4_datagram(server, own, 6, 60000), i});
+    auto run = run_capture_thread(script, own, 64, 12);
+    ASSERT_EQ(run.packets.size(), 12u);
+    for (std::uint64_t i = 0; i < 12; ++i)
+        EXPECT_EQ(run.packets[i].capture_time, i);
+    EXPECT_EQ(run.dropped, 0u);
 }
 
 TEST(RawSocketCaptureThread, EndsWhenTheReceiverIsGoneOrAStopFlagIsSet)

@@ -110,8 +110,8 @@ TEST_F(CombatFixture, EveryCodeIsCounted)
     feed(GameMessage{12345, {}});
     feed(GameMessage{12345, {1, 2}});
     feed(GameMessage{1080, {}});
-    EXPECT_EQ(ctx.code_counts.at(12345), 2u);
-    EXPECT_EQ(ctx.code_counts.at(1080), 1u);
+    EXPECT_EQ(ctx.code_counts.count(12345), 2u);
+    EXPECT_EQ(ctx.code_counts.count(1080), 1u);
 }
 
 TEST_F(CombatFixture, EffectApplicationRegistersCasterAndValue)

@@ -124,7 +124,7 @@ TEST_F(DispatchFixture, UnknownCodeIsOnlyCounted)
 {
     feed(GameMessage{12345, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28}});
     EXPECT_EQ(state.fight.code_counts.size(), 1u);
-    EXPECT_EQ(state.fight.code_counts.at(12345), 1u);
+    EXPECT_EQ(state.fight.code_counts.count(12345), 1u);
     EXPECT_FALSE(state.position);
 }
 

@@ -1,8 +1,9 @@
-// A stand-in capture library with the nine libpcap entry points, whose devices
+// A stand-in capture library with the ten libpcap entry points, whose devices
 // and packets a test sets up through the zv_stub_* functions.
 
 #include <pcap/pcap.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,8 @@ int g_filters_set = 0;
 int g_last_snaplen = 0;
 int g_last_promisc = -1;
 int g_last_timeout = 0;
+int g_dispatch_limit = 0;
+int g_dispatch_calls = 0;
 
 } // namespace
 
@@ -54,6 +57,23 @@ void zv_stub_reset()
     g_listing_error.clear();
     g_filter_fails = false;
     g_filters_set = 0;
+    g_dispatch_limit = 0;
+    g_dispatch_calls = 0;
+}
+
+// At most this many packets per pcap_dispatch (0: every queued one), as one
+// wake-up of a real device hands over what its buffer held.
+void zv_stub_dispatch_limit(int packets)
+{
+    std::lock_guard guard(g_mutex);
+    g_dispatch_limit = packets;
+}
+
+// The pcap_dispatch calls that handed over at least one packet.
+int zv_stub_dispatch_calls()
+{
+    std::lock_guard guard(g_mutex);
+    return g_dispatch_calls;
 }
 
 void zv_stub_add_device(const char* name, int opens, int link_type)
@@ -215,6 +235,36 @@ int pcap_next_ex(pcap_t* handle, pcap_pkthdr** header, const u_char** data)
     // Stands in for the read time-out, kept short for the tests.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return 0;
+}
+
+int pcap_dispatch(pcap_t* handle, int count, pcap_handler callback, u_char* user)
+{
+    std::vector<StubPacket> taken;
+    {
+        std::lock_guard guard(g_mutex);
+        auto& device = g_devices[handle->device];
+        std::size_t limit = device.packets.size();
+        if (count > 0)
+            limit = std::min<std::size_t>(limit, static_cast<std::size_t>(count));
+        if (g_dispatch_limit > 0)
+            limit = std::min<std::size_t>(limit, static_cast<std::size_t>(g_dispatch_limit));
+        for (std::size_t i = 0; i < limit; ++i) {
+            taken.push_back(std::move(device.packets.front()));
+            device.packets.pop_front();
+        }
+        if (taken.empty() && device.fail_after_packets)
+            return PCAP_ERROR;
+        if (!taken.empty())
+            ++g_dispatch_calls;
+    }
+    if (taken.empty()) {
+        // Stands in for the read time-out, kept short for the tests.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    }
+    for (const StubPacket& packet : taken)
+        callback(user, &packet.header, packet.data.data());
+    return static_cast<int>(taken.size());
 }
 
 void pcap_close(pcap_t* handle)

@@ -21,8 +21,9 @@ export interface Pozadavek {
 
 export type Trasa = (p: Pozadavek) => { status: number; telo?: unknown; hlavicky?: Record<string, string>; bajty?: Buffer } | null;
 
-// Per-test overrides: a test posts {cesta, status, telo} to /__nastav to change an answer, /__reset to drop them.
-const prepsane = new Map<string, { status: number; telo?: unknown }>();
+// Per-test overrides: a test posts {cesta, status, telo} to /__nastav to change an answer, /__reset to drop them;
+// `zpozdeni` (ms) holds the answer back that long, for a service that stops answering.
+const prepsane = new Map<string, { status: number; telo?: unknown; zpozdeni?: number }>();
 
 // The Path of Exile 2 data API: /api/app/v1/<path> from fixtures/poe2/<path with / as ->.json.
 const poe2: Trasa = (p) => {
@@ -109,8 +110,8 @@ async function obsluz(req: IncomingMessage, res: ServerResponse, host: string, c
   let telo = '';
   for await (const kus of req) telo += kus;
   if (host === '__nastav') {
-    const n = JSON.parse(telo) as { cesta: string; status: number; telo?: unknown };
-    prepsane.set(n.cesta, { status: n.status, telo: n.telo });
+    const n = JSON.parse(telo) as { cesta: string; status: number; telo?: unknown; zpozdeni?: number };
+    prepsane.set(n.cesta, { status: n.status, telo: n.telo, zpozdeni: n.zpozdeni });
     return void res.writeHead(204).end();
   }
   if (host === '__ucet') {
@@ -125,6 +126,8 @@ async function obsluz(req: IncomingMessage, res: ServerResponse, host: string, c
   }
   const klic = cesta + url.search;
   const prepsana = prepsane.get(klic) ?? prepsane.get(cesta);
+  if (prepsana?.zpozdeni) await new Promise((hotovo) => setTimeout(hotovo, prepsana.zpozdeni));
+  if (res.destroyed) return;
   const p: Pozadavek = { host, cesta, dotaz: url.searchParams, metoda: req.method ?? 'GET', hlavicky: req.headers, telo, zaklad };
   const odpoved = prepsana ?? trasy.map((t) => t(p)).find((o) => o !== null) ?? { status: 404, telo: { chyba: 'nenalezeno' } };
   res.writeHead(odpoved.status, { 'content-type': 'application/json', ...(('hlavicky' in odpoved && odpoved.hlavicky) || {}) });

@@ -14,14 +14,23 @@ export class Vzory {
 
   hodnoty(vzory: { klic: string; vzor: string }[], radky: string[], limitMs = PATTERN_LIMIT_MS): Promise<Hodnoty> {
     if (!vzory.length) return Promise.resolve({});
+    const nic = (): Hodnoty => Object.fromEntries(vzory.map((v) => [v.klic, undefined]));
     const id = ++this.dalsi;
-    const w = this.start();
+    let w: Worker;
+    try {
+      w = this.start();
+    } catch (e) {
+      // A worker the page may not start (a policy refusing it): the properties stay unjudged, and the
+      // item is still judged without them rather than waited on.
+      console.warn('poe2: the pattern worker did not start', e);
+      return Promise.resolve(nic());
+    }
     return new Promise((hotovo) => {
       const limit = setTimeout(() => {
         // Ending the worker is the only way to stop a running expression.
         w.terminate();
         if (this.worker === w) this.worker = null;
-        hotovo(Object.fromEntries(vzory.map((v) => [v.klic, undefined])));
+        hotovo(nic());
       }, limitMs);
       const priZprave = (m: MessageEvent<{ id: number; hodnoty: Hodnoty }>) => {
         if (m.data.id !== id) return;
