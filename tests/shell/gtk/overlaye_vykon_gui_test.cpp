@@ -1,7 +1,8 @@
 // Figures of the overlays in WebKitGTK, not limits: the CPU time an idle
 // overlay's web process takes over 60 s, and what one `stav` broadcast with
 // the biggest map (1000 markers, a 1600 px picture) costs the main window that
-// sends it and the map overlay that receives it. ZV_VYKON=1 runs them:
+// sends it and the map overlay that receives it, and what a stav in which only
+// the own position moved costs them. ZV_VYKON=1 runs them:
 //   ZV_VYKON=1 xvfb-run -a build/tests/t_shell_gtk_overlaye_vykon_gui_test
 
 #include "kontext/kontext.hpp"
@@ -119,6 +120,9 @@ std::map<int, ProcessStat> web_processes()
     return ours;
 }
 
+// The big map's calibration takes a game position in thousandths of the picture in this zone.
+constexpr int k_zone = 999;
+
 json big_map()
 {
     json markers = json::array();
@@ -128,6 +132,7 @@ json big_map()
     // A data address of about the size of a 1600 px JPEG.
     std::string picture = "data:image/jpeg;base64," + std::string(600'000, 'A');
     return {{"id", "velka"}, {"nazev", "Velka"}, {"obrazek", picture}, {"zdroj", "vlastni"},
+            {"kalibrace", {{"zona", k_zone}, {"a", 0.001}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 0.001}, {"f", 0}}},
             {"vrstvy", {{{"id", "v"}, {"nazev", "V"}, {"zdroj", "vlastni"}, {"viditelna", true}, {"znacky", markers}}}}};
 }
 
@@ -227,46 +232,98 @@ TEST_F(OverlayFigures, IdleTimerOverlayOverAMinute)
               << main_after->cpu_ms - main_before->cpu_ms << " ms\n";
 }
 
-TEST_F(OverlayFigures, OneStavBroadcastWithTheBiggestMap)
+// What one kind of `stav` costs both windows, over `rounds` sends.
+struct StavFigures {
+    double main_cpu = 0, overlay_cpu = 0;
+    std::string busiest_threads;
+    std::vector<double> main_longest, overlay_longest, to_frame;
+};
+
+double median(std::vector<double> v)
 {
-    int overlay = open_overlay("mapa");
-    ASSERT_NE(overlay, 0);
-    ASSERT_NE(m_main_process, 0);
-    ASSERT_TRUE(wait_for("overlay-mapa", "[data-overlay=mapa] img"));
-    // The first state and the picture's decoding are over before anything is measured.
-    pump_until([] { return false; }, 5s);
-    constexpr int rounds = 12;
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    auto max = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-    // The main window answers every overlay-pripraven with the whole state.
-    auto broadcast = [&] { m_shell->handle().emitter().emit("overlay-pripraven", "\"mapa\""); };
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
 
-    // CPU time of both web processes: seconds with a broadcast against as many quiet ones. The machine's
-    // load does not stretch it, unlike the times in the page below.
-    auto cpu = [&] { return std::pair{read_stat(m_main_process)->cpu_ms, read_stat(overlay)->cpu_ms}; };
-    auto b0 = cpu();
-    auto threads_before = thread_cpu(overlay);
-    for (int i = 0; i < rounds; ++i) {
-        broadcast();
-        pump_until([] { return false; }, 1s);
+double maximum(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
+void print(const StavFigures& f)
+{
+    std::cout << "  CPU time per stav (web process, /proc, less a quiet second): main window " << f.main_cpu
+              << " ms, map overlay " << f.overlay_cpu << " ms (its busiest threads: " << f.busiest_threads << ")\n"
+              << "  longest busy stretch in the page (median, max): main window " << median(f.main_longest) << ", "
+              << maximum(f.main_longest) << " ms; map overlay " << median(f.overlay_longest) << ", "
+              << maximum(f.overlay_longest) << " ms; map overlay's listener to the frame after it " << median(f.to_frame)
+              << ", " << maximum(f.to_frame) << " ms\n";
+}
+
+class MapFigures : public OverlayFigures {
+protected:
+    static constexpr int rounds = 12;
+
+    void SetUp() override
+    {
+        OverlayFigures::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE(m_main_process, 0);
+        m_overlay = open_overlay("mapa");
+        ASSERT_NE(m_overlay, 0);
+        ASSERT_TRUE(wait_for("overlay-mapa", "[data-overlay=mapa] img"));
+        // The first state and the picture's decoding are over before anything is measured.
+        pump_until([] { return false; }, 5s);
     }
-    auto b1 = cpu();
-    auto threads_after = thread_cpu(overlay);
-    pump_until([] { return false; }, std::chrono::seconds(rounds));
-    auto q1 = cpu();
-    double main_cpu = ((b1.first - b0.first) - (q1.first - b1.first)) / rounds;
-    double overlay_cpu = ((b1.second - b0.second) - (q1.second - b1.second)) / rounds;
 
-    // In the page: the longest stretch the main thread was busy after a broadcast, and in the overlay the
-    // time from its stav listener to the frame after it.
-    page("overlay-mapa", "window.__zvStav = []; window.__ZV__.listen('stav', () => { const t0 = performance.now();"
-                         " requestAnimationFrame(() => setTimeout(() => { document.body.getBoundingClientRect();"
-                         " window.__zvStav.push(performance.now() - t0); }, 0)); }); return true;");
-    std::vector<double> main_longest, overlay_longest, delivery_longest;
-    auto probed = [&](const std::function<void()>& send, std::vector<double>* in_main, std::vector<double>& in_overlay) {
+    // CPU time of both web processes per `send`: seconds with one against as many quiet ones. The machine's
+    // load does not stretch it, unlike the times in the page.
+    void cpu_per(const std::function<void(int)>& send, StavFigures& f)
+    {
+        auto cpu = [&] { return std::pair{read_stat(m_main_process)->cpu_ms, read_stat(m_overlay)->cpu_ms}; };
+        auto b0 = cpu();
+        auto threads_before = thread_cpu(m_overlay);
+        for (int i = 0; i < rounds; ++i) {
+            send(m_sent++);
+            pump_until([] { return false; }, 1s);
+        }
+        auto b1 = cpu();
+        auto threads_after = thread_cpu(m_overlay);
+        pump_until([] { return false; }, std::chrono::seconds(rounds));
+        auto q1 = cpu();
+        f.main_cpu = ((b1.first - b0.first) - (q1.first - b1.first)) / rounds;
+        f.overlay_cpu = ((b1.second - b0.second) - (q1.second - b1.second)) / rounds;
+        f.busiest_threads = busiest(threads_before, threads_after, rounds);
+    }
+
+    // `send(i)` makes the main window broadcast one `stav`.
+    StavFigures measure(const std::function<void(int)>& send)
+    {
+        StavFigures f;
+        // The first few pay for compiling their code and for the overlay's late start frames.
+        for (int i = 0; i < 3; ++i) {
+            send(m_sent++);
+            pump_until([] { return false; }, 1s);
+        }
+        cpu_per(send, f);
+
+        // In the page: the longest stretch the main thread was busy after a stav, and in the overlay the
+        // time from its stav listener to the frame after it. The listener asks for a frame, so it comes only
+        // after the CPU time.
+        page("overlay-mapa", "window.__zvStav = []; window.__ZV__.listen('stav', () => { const t0 = performance.now();"
+                             " requestAnimationFrame(() => setTimeout(() => { document.body.getBoundingClientRect();"
+                             " window.__zvStav.push(performance.now() - t0); }, 0)); }); return true;");
+        for (int i = 0; i < rounds; ++i) {
+            probed([&] { send(m_sent++); }, &f.main_longest, f.overlay_longest);
+        }
+        auto received = page("overlay-mapa", "return window.__zvStav;");
+        EXPECT_TRUE(received.is_array());
+        EXPECT_EQ(received.size(), std::size_t(rounds)) << "one stav per send";
+        if (received.is_array())
+            f.to_frame = received.get<std::vector<double>>();
+        return f;
+    }
+
+    void probed(const std::function<void()>& send, std::vector<double>* in_main, std::vector<double>& in_overlay)
+    {
         page("main", k_probe_start);
         page("overlay-mapa", k_probe_start);
         send();
@@ -275,28 +332,49 @@ TEST_F(OverlayFigures, OneStavBroadcastWithTheBiggestMap)
         if (in_main)
             in_main->push_back(m["nejdelsi"].get<double>());
         in_overlay.push_back(o["nejdelsi"].get<double>());
-    };
-    for (int i = 0; i < rounds; ++i)
-        probed(broadcast, &main_longest, overlay_longest);
-    auto received = page("overlay-mapa", "return window.__zvStav;");
-    ASSERT_TRUE(received.is_array());
-    EXPECT_EQ(received.size(), std::size_t(rounds)) << "one stav per broadcast";
-    std::vector<double> to_frame = received.get<std::vector<double>>();
+    }
+
+    int m_overlay = 0;
+    int m_sent = 0;
+};
+
+TEST_F(MapFigures, OneStavBroadcastWithTheBiggestMap)
+{
+    // The main window answers every overlay-pripraven with the whole state, changed or not.
+    auto f = measure([&](int) { m_shell->handle().emitter().emit("overlay-pripraven", "\"mapa\""); });
     // The same amount of data as an event no page listens to: what the delivery alone costs.
     std::string payload = json{{"mapa", big_map()}}.dump();
+    StavFigures delivery;
+    cpu_per([&](int) { m_shell->handle().emitter().emit("zv-bez-posluchace", payload); }, delivery);
+    std::vector<double> delivery_longest;
     for (int i = 0; i < rounds; ++i)
         probed([&] { m_shell->handle().emitter().emit("zv-bez-posluchace", payload); }, nullptr, delivery_longest);
 
-    std::cout << "one stav with 1000 markers and a 600 kB picture in WebKitGTK, " << rounds << " broadcasts:\n"
-              << "  CPU time per broadcast (web process, /proc, less a quiet second): main window " << main_cpu
-              << " ms, map overlay " << overlay_cpu << " ms (its busiest threads: "
-              << busiest(threads_before, threads_after, rounds) << ")\n"
-              << "  longest busy stretch in the page (median, max): main window " << median(main_longest) << ", "
-              << max(main_longest) << " ms; map overlay " << median(overlay_longest) << ", " << max(overlay_longest)
-              << " ms; map overlay's listener to the frame after it " << median(to_frame) << ", " << max(to_frame)
-              << " ms\n"
-              << "  the same " << payload.size() / 1000 << " kB as an event without a listener, longest stretch in "
-              << "the overlay: " << median(delivery_longest) << ", " << max(delivery_longest) << " ms\n";
+    std::cout << "one stav with 1000 markers and a 600 kB picture in WebKitGTK, " << rounds << " broadcasts:\n";
+    print(f);
+    std::cout << "  the same " << payload.size() / 1000 << " kB as an event without a listener: CPU time of the "
+              << "overlay's web process " << delivery.overlay_cpu << " ms (" << delivery.busiest_threads
+              << "), longest stretch in the overlay " << median(delivery_longest) << ", " << maximum(delivery_longest)
+              << " ms\n";
+}
+
+TEST_F(MapFigures, OwnPositionMovesOnTheBiggestMap)
+{
+    // A reading status with a new position on the calibrated map: the main window sends a stav in which only
+    // the own position changed.
+    auto move = [&](int i) {
+        auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+        json s{{"bezi", true}, {"mapa", k_zone}, {"poloha", {{"x", 100 + 10 * (i % 50)}, {"y", 500}, {"z", 0}, {"cas_ms", now}}}};
+        m_shell->handle().emitter().emit("boj-stav", s.dump());
+    };
+    move(0);
+    ASSERT_TRUE(wait_for("overlay-mapa", "[data-overlay=mapa] [data-ja]"));
+    auto f = measure(move);
+    std::cout << "the own position moves on the map with 1000 markers and a 600 kB picture in WebKitGTK, " << rounds
+              << " moves:\n";
+    print(f);
 }
 
 } // namespace

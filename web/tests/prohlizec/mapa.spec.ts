@@ -309,3 +309,75 @@ test('three calibration clicks where the character stood give the map its own po
   await snimek(stranka, 'mapa-kalibrace-en');
   await kontext.close();
 });
+
+// Marks every marker element of the page's map and records which of them a later change touches.
+async function sledujZnacky(stranka: Page) {
+  await stranka.evaluate(() => {
+    const w = window as unknown as { __zvZmeny: string[]; __zvHlidac: MutationObserver };
+    for (const el of document.querySelectorAll<HTMLElement>('[data-prohlizec] [data-znacka]')) (el as unknown as { __zvPuvodni: string }).__zvPuvodni = el.dataset.znacka!;
+    w.__zvZmeny = [];
+    const znacka = (n: Node | null) => (n instanceof Element ? n : n?.parentElement)?.closest('[data-znacka]')?.getAttribute('data-znacka');
+    w.__zvHlidac?.disconnect();
+    w.__zvHlidac = new MutationObserver((zaznamy) => {
+      for (const z of zaznamy) {
+        const id = znacka(z.target);
+        if (id) w.__zvZmeny.push(`${id} ${z.attributeName ?? z.type}`);
+        for (const n of [...z.addedNodes, ...z.removedNodes]) if (n instanceof Element && n.matches('[data-znacka]')) w.__zvZmeny.push(`${n.getAttribute('data-znacka')} ${z.type}`);
+      }
+    });
+    w.__zvHlidac.observe(document.querySelector('[data-prohlizec] .plocha')!, { subtree: true, childList: true, attributes: true, characterData: true });
+  });
+}
+
+// What changed among the marked markers: the records, and the ids whose element is no longer the marked one.
+const zmenyZnacek = (stranka: Page) =>
+  stranka.evaluate(() => {
+    const els = [...document.querySelectorAll<HTMLElement>('[data-prohlizec] [data-znacka]')];
+    return {
+      zaznamy: (window as unknown as { __zvZmeny: string[] }).__zvZmeny,
+      jine: els.filter((el) => (el as unknown as { __zvPuvodni?: string }).__zvPuvodni !== el.dataset.znacka).map((el) => el.dataset.znacka)
+    };
+  });
+
+test('a state in which only the own position moved leaves the markers alone, in the overlay and on the map page', async () => {
+  const znacky = Array.from({ length: 30 }, (_, i) => ({ id: `z${i}`, x: (i % 6) / 6 + 0.05, y: Math.floor(i / 6) / 5 + 0.05, ikona: 'ruda', nazev: `Ore ${i}` }));
+  const mapa = {
+    id: 'jeskyne', nazev: 'Cave', obrazek: `data:image/png;base64,${png(400, 300).toString('base64')}`, zdroj: 'vlastni',
+    kalibrace: { zona: 999, a: 0.001, b: 0, c: 0, d: 0, e: 0.001, f: 0 },
+    vrstvy: [{ id: 'v', nazev: 'Mine', zdroj: 'vlastni', viditelna: true, znacky }]
+  };
+  const { kontext, stranka: main } = await otevri(prohlizec, { setup: { uloziste: nastaveni('en', { 'mapy.json': { mapy: [mapa], aktivni: 'jeskyne' } }) } });
+  const poloha = (x: number) =>
+    main.evaluate((x) => {
+      const s = { bezi: true, npcap: true, mapa: 999, poloha: { x, y: 500, cas_ms: Date.now() } };
+      window.__fake.odpovez('boj_stav', s);
+      window.__fake.posli('boj-stav', s);
+    }, x);
+  await naNastroj(main, 'mapa');
+  const overlay = await otevriOverlay(main, 'mapa');
+  await poloha(200);
+  const stranky = [main, overlay];
+  const tecka = (p: Page) => p.locator('[data-prohlizec] [data-ja]').evaluate((e: HTMLElement) => e.style.left);
+  for (const p of stranky) {
+    await expect.poll(() => p.locator('[data-prohlizec] [data-znacka]').count()).toBe(30);
+    await expect.poll(() => tecka(p)).not.toBe('');
+    await sledujZnacky(p);
+  }
+  const predtim = await Promise.all(stranky.map(tecka));
+
+  await poloha(700);
+  for (const [i, p] of stranky.entries()) {
+    await expect.poll(() => tecka(p)).not.toBe(predtim[i]);
+    expect(await zmenyZnacek(p)).toEqual({ zaznamy: [], jine: [] });
+  }
+
+  // A ticked marker changes its own element and no other.
+  await overlay.evaluate(() => (window as unknown as { __ZV__: { invoke: (n: string, a: unknown) => Promise<unknown> } }).__ZV__.invoke('plugin:event|emit', { event: 'mapa-sebrano', payload: 'z7' }));
+  for (const p of stranky) {
+    await expect.poll(() => p.locator('[data-znacka="z7"]').getAttribute('class')).toContain('sebrano');
+    expect(await zmenyZnacek(p)).toEqual({ zaznamy: ['z7 class'], jine: [] });
+  }
+  await snimek(overlay, 'overlay-mapa-poloha-en');
+  expect(chybyStranky(main)).toEqual([]);
+  await kontext.close();
+});

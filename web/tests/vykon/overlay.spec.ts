@@ -1,6 +1,6 @@
-// Two figures of the overlays: the script time an idle timer overlay costs over 60 s (its one-second clock and
+// Figures of the overlays: the script time an idle timer overlay costs over 60 s (its one-second clock and
 // nothing else), and what one `stav` broadcast with the biggest map (1000 markers, a 1600 px picture) costs the
-// map overlay that receives it. Run: npm run vykon
+// map overlay that receives it, whole and when only the own position moved. Run: npm run vykon
 import type { CDPSession, Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { inject } from 'vitest';
@@ -24,7 +24,9 @@ function velkaMapa() {
   const znacky = Array.from({ length: 1000 }, (_, i) => ({ id: `z${i}`, x: (i % 40) / 40, y: Math.floor(i / 40) / 25, ikona: 'ruda', nazev: `Ruda ${i}` }));
   // A picture of the size an own map may have: a data address of about the size of a 1600 px JPEG.
   const obrazek = `data:image/jpeg;base64,${'A'.repeat(600_000)}`;
-  return { id: 'velka', nazev: 'Velká', obrazek, zdroj: 'vlastni', vrstvy: [{ id: 'v', nazev: 'V', zdroj: 'vlastni', viditelna: true, znacky }] };
+  // Calibrated, so that a position in thousandths of the picture in zone 999 shows on it.
+  const kalibrace = { zona: 999, a: 0.001, b: 0, c: 0, d: 0, e: 0.001, f: 0 };
+  return { id: 'velka', nazev: 'Velká', obrazek, zdroj: 'vlastni', kalibrace, vrstvy: [{ id: 'v', nazev: 'V', zdroj: 'vlastni', viditelna: true, znacky }] };
 }
 
 test('idle timer overlay over 60 s, and one stav broadcast with a 1000-marker map', async () => {
@@ -45,19 +47,31 @@ test('idle timer overlay over 60 s, and one stav broadcast with a 1000-marker ma
 
   const m = await overlay(main, 'mapa');
   await m.stranka.waitForTimeout(1_000);
-  const casy: number[] = [];
-  for (let i = 0; i < 10; i++) {
-    const a = await metriky(m.cdp);
-    // The main window answers every overlay-pripraven with the whole state.
-    await m.stranka.evaluate(() => window.__fake.posli('overlay-pripraven', 'mapa'));
-    await main.evaluate(() => window.__fake.posli('overlay-pripraven', 'mapa'));
-    await m.stranka.waitForTimeout(500);
-    const b = await metriky(m.cdp);
-    casy.push((b.TaskDuration - a.TaskDuration) * 1000);
-  }
-  casy.sort((x, y) => x - y);
-  console.log(`map overlay per stav with 1000 markers: median ${casy[5].toFixed(1)} ms of tasks (min ${casy[0].toFixed(1)}, max ${casy[9].toFixed(1)})`);
-  expect(casy.length).toBe(10);
+  // Task time of the map overlay per stav that `posli` makes the main window send.
+  const zaStav = async (posli: (i: number) => Promise<unknown>) => {
+    const casy: number[] = [];
+    for (let i = 0; i < 10; i++) {
+      const a = await metriky(m.cdp);
+      await posli(i);
+      await m.stranka.waitForTimeout(500);
+      const b = await metriky(m.cdp);
+      casy.push((b.TaskDuration - a.TaskDuration) * 1000);
+    }
+    casy.sort((x, y) => x - y);
+    return `median ${casy[5].toFixed(1)} ms of tasks (min ${casy[0].toFixed(1)}, max ${casy[9].toFixed(1)})`;
+  };
+  // The main window answers every overlay-pripraven with the whole state, changed or not.
+  const cela = await zaStav(() => main.evaluate(() => window.__fake.posli('overlay-pripraven', 'mapa')));
+  console.log(`map overlay per whole stav with 1000 markers: ${cela}`);
+  const poloha = await zaStav((i) =>
+    main.evaluate((x) => {
+      const s = { bezi: true, npcap: true, mapa: 999, poloha: { x, y: 500, cas_ms: Date.now() }, souboj: null };
+      window.__fake.odpovez('boj_stav', s);
+      window.__fake.posli('boj-stav', s);
+    }, 100 + 10 * i)
+  );
+  console.log(`map overlay per stav in which only the own position moved, 1000 markers: ${poloha}`);
+  expect(await m.stranka.locator('[data-overlay="mapa"] [data-ja]').count()).toBe(1);
   await kontext.close();
   await prohlizec.close();
 }, 120_000);

@@ -6,11 +6,13 @@ import * as win from '../shell/window';
 import { jeJazyk } from '../texty/jazyk';
 import { setLanguage } from '../texty/preloz';
 import { acceptsInput, monitorCheck, type Box } from './rozlozeni';
+import { zachovejShodne } from './shodne';
 
 export interface OverlayRectStav { x: number; y: number; sirka: number; vyska: number; meritko: number; pruhlednost: number; zapnuto: boolean }
 
 export class OverlayOkno {
-  stav = $state<Record<string, unknown> | null>(null);
+  // Kept as it came, not deeply reactive: it is only ever replaced, and its unchanged parts keep their objects.
+  stav = $state.raw<Record<string, unknown> | null>(null);
   jazyk = $state('');
   ted = $state(Date.now());
   // Trade cards shown by the trade panel: while there are any, the window takes clicks.
@@ -54,7 +56,7 @@ export class OverlayOkno {
       setLanguage(s.jazyk);
       this.jazyk = s.jazyk;
     }
-    this.stav = s;
+    this.stav = zachovejShodne(this.stav, s);
     await this.pruchod();
     const rezim = s.rezimUprav === true;
     if (this.posledniRezim !== rezim) {
