@@ -126,10 +126,7 @@ protected:
         ASSERT_NE(m_service.port(), 0);
         m_service.control("/__reset");
         // A user past the introduction, in English; no cache yet.
-        fs::remove_all(store_folder());
-        fs::create_directories(store_folder());
-        std::ofstream(store_folder() / "nastaveni.json")
-            << R"({"nastaveni":{"jazyk":"en","region":"global-eu","uvodHotovo":true,"mojeHry":["poe2"]}})";
+        test::fresh_store(R"({"nastaveni":{"jazyk":"en","region":"global-eu","uvodHotovo":true,"mojeHry":["poe2"]}})");
         m_log = m_folder / "game" / "logs" / "Client.txt";
         fs::create_directories(m_log.parent_path());
         std::ofstream(m_log, std::ios::binary) << log_line("[SCENE] Set Source [Clearfell]");

@@ -101,10 +101,7 @@ protected:
         ASSERT_NE(m_service.port(), 0);
         m_service.control("/__reset");
         // A user past the introduction, in English, in the European region; no world saved yet.
-        fs::remove_all(store_folder());
-        fs::create_directories(store_folder());
-        std::ofstream(store_folder() / "nastaveni.json")
-            << R"({"nastaveni":{"jazyk":"en","region":"global-eu","uvodHotovo":true,"mojeHry":["aion2"]}})";
+        test::fresh_store(R"({"nastaveni":{"jazyk":"en","region":"global-eu","uvodHotovo":true,"mojeHry":["aion2"]}})");
         fs::remove(saved_world_file());
     }
 
@@ -112,9 +109,7 @@ protected:
     {
         m_program = std::make_unique<ProgramInProcess>([&](AppContext& c) { m_service.serve(c); });
         ASSERT_TRUE(*m_program) << m_program->error();
-        ASSERT_TRUE(page_click(shell(), "main", "[data-menu=\"domu\"]"));
-        ASSERT_TRUE(page_click(shell(), "main", "[data-hra-karta=\"aion2\"]"));
-        ASSERT_TRUE(page_click(shell(), "main", "[data-rychly=\"timery\"]"));
+        ASSERT_TRUE(test::open_tool(shell(), "aion2", "timery"));
         // The schedule is there, so the page has settled.
         ASSERT_TRUE(page_until(shell(), "main",
                                "document.querySelector('[data-pohled=\"timery\"]')?.innerText.includes('Spacetime Rift')"));

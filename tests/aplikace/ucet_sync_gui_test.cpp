@@ -115,10 +115,7 @@ protected:
         m_service.control("/__reset");
         m_service.control("/__ucet", json{{"token", k_token}});
         // A user past the introduction, in English, in the European region.
-        fs::remove_all(store_folder());
-        fs::create_directories(store_folder());
-        std::ofstream(store_folder() / "nastaveni.json")
-            << R"({"nastaveni":{"jazyk":"en","region":"global-eu","uvodHotovo":true,"mojeHry":["aion2"]}})";
+        test::fresh_store(R"({"nastaveni":{"jazyk":"en","region":"global-eu","uvodHotovo":true,"mojeHry":["aion2"]}})");
         install_recording_browser();
     }
 

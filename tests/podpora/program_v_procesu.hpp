@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +123,23 @@ inline bool page_click(Shell& shell, std::string_view label, const std::string& 
 inline std::filesystem::path store_folder()
 {
     return window_test_environment().home() / ".config" / "cz.brindlemoor.app";
+}
+
+// A fresh store folder holding only the settings file `settings` (its JSON text).
+inline void fresh_store(const std::string& settings)
+{
+    std::filesystem::remove_all(store_folder());
+    std::filesystem::create_directories(store_folder());
+    std::ofstream(store_folder() / "nastaveni.json") << settings;
+}
+
+// Home, the game's card and its tool, the way a user gets there; true once the tool's page shows.
+inline bool open_tool(Shell& shell, const std::string& game, const std::string& tool)
+{
+    return page_click(shell, "main", "[data-menu=\"domu\"]")
+        && page_click(shell, "main", "[data-hra-karta=\"" + game + "\"]")
+        && page_click(shell, "main", "[data-rychly=\"" + tool + "\"]")
+        && page_until(shell, "main", "document.querySelector('[data-pohled=\"" + tool + "\"]')");
 }
 
 // A tool page's own switch of overlay `id`, clicked until the window is there: the
