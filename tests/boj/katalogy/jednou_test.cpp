@@ -1,10 +1,10 @@
 #include "boj/katalogy/jednou.hpp"
+#include "podpora/start_gate.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <latch>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,7 +21,7 @@ TEST(OnceSlot, ConcurrentFirstCallersShareOneBuild)
 {
     OnceSlot<std::string> slot;
     std::atomic<int> builds{0};
-    std::latch start(callers);
+    test::StartGate start(callers);
     std::vector<const std::string*> seen(callers);
     std::vector<std::thread> threads;
     for (int i = 0; i < callers; ++i)
@@ -62,7 +62,7 @@ TEST(OnceSlot, WaitersRetryAfterAThrowingBuild)
     OnceSlot<int> slot;
     std::atomic<int> builds{0};
     std::atomic<int> failures{0};
-    std::latch start(callers);
+    test::StartGate start(callers);
     std::vector<const int*> seen(callers, nullptr);
     std::vector<std::thread> threads;
     for (int i = 0; i < callers; ++i)

@@ -1,8 +1,8 @@
 #include "boj/katalogy/pristup.hpp"
+#include "podpora/start_gate.hpp"
 
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -100,7 +100,7 @@ TEST(EmbeddedCatalogs, UnlistedIdsFindNothing)
 TEST(EmbeddedCatalogs, ConcurrentFirstCallsGetTheSameTable)
 {
     constexpr int callers = 8;
-    std::latch start(callers);
+    test::StartGate start(callers);
     std::vector<const Catalog<std::string>*> seen(callers);
     std::vector<std::thread> threads;
     for (int i = 0; i < callers; ++i)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -91,12 +92,13 @@ TEST(Adapters, TheListHoldsTheLoopbackAdapter)
 {
     auto adapters = list_network_adapters();
     ASSERT_TRUE(adapters.ok()) << adapters.error().display();
+    // The machine may give its loopback more addresses than the usual one.
+    const Ipv4Address usual{127, 0, 0, 1};
     bool loopback = false;
     for (const auto& a : adapters.value()) {
-        if (a.software_loopback) {
+        if (a.software_loopback && std::ranges::find(a.ipv4_addresses, usual) != a.ipv4_addresses.end()) {
             loopback = true;
-            EXPECT_TRUE(a.up);
-            EXPECT_EQ(a.ipv4_addresses, (std::vector<Ipv4Address>{{127, 0, 0, 1}})) << a.name;
+            EXPECT_TRUE(a.up) << a.name;
         }
     }
     EXPECT_TRUE(loopback);
@@ -106,12 +108,24 @@ TEST(DetachedThread, RunsTheBodyAndDestroysItAfterwards)
 {
     auto owned = std::make_shared<std::atomic<int>>(0);
     std::weak_ptr<std::atomic<int>> watch = owned;
-    ASSERT_TRUE(start_detached_thread([owned]() mutable { owned->store(1); }).ok());
+    // The thread's own handle, so the test can wait until it has ended: a
+    // thread still freeing its body while the process exits can hang the exit.
+    auto thread = std::make_shared<std::atomic<HANDLE>>(nullptr);
+    ASSERT_TRUE(start_detached_thread([owned, thread]() mutable {
+        HANDLE self = nullptr;
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, SYNCHRONIZE, FALSE, 0);
+        thread->store(self);
+        owned->store(1);
+    }).ok());
     owned.reset();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(watch.expired());
+    HANDLE self = thread->load();
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(WaitForSingleObject(self, 10000), WAIT_OBJECT_0);
+    CloseHandle(self);
 }
 
 } // namespace
