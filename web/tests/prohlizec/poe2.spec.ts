@@ -56,6 +56,24 @@ test('log events make the own character; choosing a variant shows its next step'
   }
 });
 
+test('a path typed by hand is followed; the search\'s miss is no longer shown then', async () => {
+  const nastaveni = setup('en', { sledovat: false });
+  nastaveni.odpovedi.poe2_najdi_client_txt = [];
+  const { kontext, stranka } = await otevri(prohlizec, { setup: nastaveni });
+  await naNastroj(stranka, 'poe2-nastaveni');
+  await stranka.locator('[data-nenalezeno]').waitFor();
+  expect(await stranka.locator('[data-zapnout]').isDisabled()).toBe(true);
+  await stranka.locator('[data-rucni-cesta]').fill('  /hry/poe2/logs/Client.txt ');
+  await stranka.locator('[data-rucni-cesta]').press('Enter');
+  await stranka.locator('[data-bezi]').waitFor();
+  expect(await stranka.locator('[data-bezi]').textContent()).toContain('/hry/poe2/logs/Client.txt');
+  expect(await stranka.locator('[data-nenalezeno]').count()).toBe(0);
+  const volani = await stranka.evaluate(() => window.__fake.volani.filter((v) => v.name === 'poe2_sleduj').map((v) => v.args));
+  expect(volani).toEqual([{ cesta: '/hry/poe2/logs/Client.txt' }]);
+  expect(chybyStranky(stranka)).toEqual([]);
+  await kontext.close();
+});
+
 test('the guide lists classes, then ascendancies, variants and a detail', async () => {
   const { kontext, stranka } = await otevri(prohlizec, { setup: setup('en') });
   await naNastroj(stranka, 'poe2-pruvodce');
