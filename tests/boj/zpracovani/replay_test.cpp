@@ -130,8 +130,9 @@ TEST_F(Replay, DispatchesWhatTheTrafficCarriedWithBacklogAndTakeover)
         EXPECT_EQ(stav.back()["spojeni"], "10.0.0.2:50001 \u2192 10.0.0.1:7777");
         // Nothing here waits on time, so virtual time crosses the quiet
         // stretches (and the minute after the end) in single steps.
-        if (!fast)
+        if (!fast) {
             EXPECT_LE(stav.size(), 20u);
+        }
     }
 }
 
