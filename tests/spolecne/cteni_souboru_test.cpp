@@ -39,8 +39,9 @@ TEST(ReadFileBounded, OnlyARegularFileWithinTheLimitReadsAndNothingWaitsForAWrit
         ASSERT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.path;
         auto bytes = read.get();
         EXPECT_EQ(bytes.ok(), c.reads) << c.path;
-        if (bytes.ok())
+        if (bytes.ok()) {
             EXPECT_EQ(bytes.value(), "[1,2]");
+        }
         EXPECT_EQ(read_whole_file(c.path).has_value(), c.reads) << c.path;
     }
 }
