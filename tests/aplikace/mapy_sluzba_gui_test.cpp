@@ -22,7 +22,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace zv {
 namespace {
@@ -41,18 +40,9 @@ using test::run_capture;
 // Where the pages ask for the published maps (the build's default service host).
 constexpr const char* k_maps_host = "aion2.zv-app.invalid";
 
-json read_json(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto j = json::parse(text.str(), nullptr, false);
-    return j.is_discarded() ? json() : j;
-}
-
 json saved_maps()
 {
-    return read_json(store_folder() / "mapy.json");
+    return test::read_store_file("mapy.json");
 }
 
 json find_by_id(const json& list, const std::string& id)
@@ -271,7 +261,7 @@ TEST_F(MapsInTheShell, ThePublishedMapsAreMergedWithTheUsersOwnAndTheResultIsSav
     EXPECT_EQ(pluck(find_by_id(maps["mapy"], "zv-altgard")["vrstvy"], "id"), json({"moje-zv-altgard", "altgard-bossove"}));
     EXPECT_EQ(find_by_id(maps["mapy"], "vlastni-nacrt"), users_maps()["mapy"][1]);
     // The answer was kept in the cache under its key.
-    json cache = read_json(store_folder() / "cache.json");
+    json cache = test::read_store_file("cache.json");
     ASSERT_TRUE(cache.contains("mapy-zv")) << cache.dump(1);
     EXPECT_EQ(cache["mapy-zv"]["data"]["verze"], 1);
 
@@ -395,7 +385,7 @@ TEST_F(MapsInTheShell, InTheInteractiveMapOverlayMarkersArePlacedAndTickedAndMap
     ASSERT_TRUE(page_click(shell(), "overlay-mapa", "[data-panel=\"mapa\"] .lista-map button"));
     EXPECT_TRUE(pump_until([&] { return !m_program->handle().has_window("overlay-mapa"); }, 10s));
     EXPECT_TRUE(pump_until([] {
-        return read_json(store_folder() / "nastaveni.json")["nastaveni"]["overlaye"]["mapa"]["zapnuto"] == false;
+        return test::read_store_file("nastaveni.json")["nastaveni"]["overlaye"]["mapa"]["zapnuto"] == false;
     }, 10s));
 }
 

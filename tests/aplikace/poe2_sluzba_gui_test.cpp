@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,15 +43,6 @@ using test::page_click;
 using test::page_until;
 using test::ProgramInProcess;
 using test::pump_until;
-
-json read_json(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    auto j = json::parse(s.str(), nullptr, false);
-    return j.is_discarded() ? json::object() : j;
-}
 
 // A line of the game's log at the current local time, as the game writes it.
 std::string log_line(const std::string& message)
@@ -182,8 +172,8 @@ protected:
                               + json(part).dump() + ")");
     }
 
-    json cache() { return read_json(store_folder() / "poe2-cache.json"); }
-    json saved(const std::string& file, const std::string& key) { return read_json(store_folder() / file)[key]; }
+    json cache() { return test::read_store_file("poe2-cache.json"); }
+    json saved(const std::string& file, const std::string& key) { return test::read_store_file(file)[key]; }
 
     AppContext m_base = build_app_context(embedded_web_assets());
     test::TempFolder m_folder;

@@ -152,9 +152,8 @@ TEST_F(ScheduleInTheShell, ATickedTaskIsSavedAndLeavesTheChecklistOverlay)
 
     ASSERT_TRUE(page_click(shell(), "main", "li[data-ukol=\"" + id + "\"] input[type=checkbox]"));
     auto ticked = [&] {
-        std::ifstream in(store_folder() / "checklist.json");
-        json saved = json::parse(in, nullptr, false);
-        return !saved.is_discarded() && saved.contains("stav") && saved["stav"].contains(id);
+        json saved = test::read_store_file("checklist.json");
+        return saved.contains("stav") && saved["stav"].contains(id);
     };
     EXPECT_TRUE(test::pump_until(ticked)) << "checklist.json holds no tick for " << id;
     EXPECT_TRUE(test::pump_until([&] { return !in_overlay(); })) << page_text("overlay-checklist", panel);

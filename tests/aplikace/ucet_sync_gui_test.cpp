@@ -75,14 +75,6 @@ std::string opened_address()
     return line;
 }
 
-json read_json_file(const fs::path& path)
-{
-    std::ifstream in(path);
-    if (!in)
-        return nullptr;
-    return json::parse(in, nullptr, false);
-}
-
 // The token as the program's own store reads it back; "error: ..." when the store failed.
 std::optional<std::string> stored_token()
 {
@@ -250,7 +242,7 @@ TEST_F(AccountInTheShell, SignInStoresTheTokenThenALocalTickGoesUpAndTheServices
     // Its own task arrives, and the tick it never had is gone (the two keys are saved one after the other).
     json checklist;
     EXPECT_TRUE(pump_until([&] {
-        checklist = read_json_file(store_folder() / "checklist.json");
+        checklist = test::read_store_file("checklist.json");
         return checklist.is_object() && checklist.value("vlastni", json::array()).dump().find("u-jiny-pc") != std::string::npos
                && checklist.value("stav", json()) == json::object();
     }, 20s)) << checklist.dump();
@@ -259,7 +251,7 @@ TEST_F(AccountInTheShell, SignInStoresTheTokenThenALocalTickGoesUpAndTheServices
     record = m_service.control("/__ucet");
     EXPECT_EQ(checklist_uploads(record).size(), uploads_before) << record["nahrano"].dump();
     EXPECT_EQ(record["sekce"]["checklist"]["verze"], newer);
-    auto meta = read_json_file(store_folder() / "ucet.json");
+    auto meta = test::read_store_file("ucet.json");
     EXPECT_EQ(meta["meta"]["checklist"]["verze"], newer) << meta.dump();
 }
 
@@ -289,7 +281,7 @@ TEST_F(AccountInTheShell, ServiceAnswering401ForgetsTheSignIn)
     }, 10s)) << *token;
     json account;
     EXPECT_TRUE(pump_until([&] {
-        account = read_json_file(store_folder() / "ucet.json");
+        account = test::read_store_file("ucet.json");
         return account.is_object() && account["jmeno"].is_null() && account["meta"].is_null();
     }, 10s)) << account.dump();
     // The home screen greets nobody by name any more.

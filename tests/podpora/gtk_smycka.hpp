@@ -6,6 +6,7 @@
 #include "shell/shell.hpp"
 
 #include <glib.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <optional>
@@ -38,6 +39,17 @@ inline Result<std::string> in_page(Shell& shell, std::string_view label, std::st
     if (!pump_until([&] { return out.has_value(); }))
         return Error::from_literal(ErrorKind::Internal, "the page did not answer");
     return std::move(*out);
+}
+
+// True once window `label`'s page, with the bridge loaded, holds an element
+// matching the CSS `selector`; false without a failure when `limit` passed
+// first, so that a test can also expect the element to stay away.
+inline bool page_has(Shell& shell, std::string_view label, std::string_view selector,
+                     std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    const std::string body = "return !!window.__ZV__ && document.querySelector("
+                             + nlohmann::json(std::string(selector)).dump() + ") !== null;";
+    return pump_until([&] { return in_page(shell, label, body).value_or("") == "true"; }, limit);
 }
 
 } // namespace zv::test

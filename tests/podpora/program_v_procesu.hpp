@@ -125,6 +125,16 @@ inline std::filesystem::path store_folder()
     return window_test_environment().home() / ".config" / "cz.brindlemoor.app";
 }
 
+// A JSON file of the store folder; null while it is missing or not JSON (a write may be under way).
+inline nlohmann::json read_store_file(const std::string& name)
+{
+    std::ifstream in(store_folder() / name);
+    if (!in)
+        return nullptr;
+    auto parsed = nlohmann::json::parse(in, nullptr, false);
+    return parsed.is_discarded() ? nlohmann::json() : parsed;
+}
+
 // A fresh store folder holding only the settings file `settings` (its JSON text).
 inline void fresh_store(const std::string& settings)
 {

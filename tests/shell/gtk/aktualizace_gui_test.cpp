@@ -97,9 +97,7 @@ protected:
 
     bool wait_for(std::string_view selector, std::chrono::milliseconds limit = 30s)
     {
-        std::string body = "return !!window.__ZV__ && document.querySelector(" + json(std::string(selector)).dump()
-                           + ") !== null;";
-        return pump_until([&] { return in_page(*m_shell, "main", body).value_or("") == "true"; }, limit);
+        return test::page_has(*m_shell, "main", selector, limit);
     }
 
     std::string page(const std::string& body) { return in_page(*m_shell, "main", body).value_or("<no answer>"); }
